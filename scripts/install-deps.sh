@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a build needs, skipping those already there.
+#   scripts/install-deps.sh run    what building and running the program needs
+#   scripts/install-deps.sh test   that, plus what the test suite needs
+set -euo pipefail
+
+want=(
+  g++ cmake ninja-build pkg-config
+  libicu-dev libcurl4-openssl-dev ca-certificates
+  qt6-base-dev libcpp-httplib-dev
+  fonts-wqy-microhei
+)
+case "${1:-run}" in
+  run) ;;
+  test) want+=(libgtest-dev libbenchmark-dev nodejs xvfb xauth) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${want[@]}"; do
+  # node may come from elsewhere than Debian's package; any node on the PATH will do.
+  if [ "$package" = nodejs ] && command -v node >/dev/null 2>&1; then continue; fi
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

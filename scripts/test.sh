@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite: the default
+# build first, then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh test
+
+cmake --preset default
+cmake --build --preset default
+ctest --preset default
+
+cmake --preset sanitize
+cmake --build --preset sanitize
+ctest --preset sanitize

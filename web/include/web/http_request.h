@@ -1,0 +1,87 @@
+#pragma once
+
+// The one routine through which every page is fetched: a synchronous HTTP
+// exchange on libcurl.
+//
+//   Bytes body = http_request(url);                                   // GET
+//   Bytes body = http_request(url, {.method = 1, .post_text = form}); // POST
+//
+// Every option keeps its "left out" meaning when not set: the booleans
+// merge_cookies, complete_headers and fix_header_case default to true and
+// proxy_auth_kind to 1; send_cookies and reuse_object act only when given, so
+// a given but empty cookie text still sends an empty Cookie header. The
+// pointers name the caller's own variables, read and written in place.
+
+#include "text/types.h"
+
+namespace sms {
+
+class HttpSession;
+
+// Why an exchange brought no HTTP response at all. An answer with any status,
+// 404 and 500 included, is a response (HttpFailure::none).
+enum class HttpFailure {
+  none,
+  object_creation,  // the request object could not be made; nothing was touched
+  name_resolution,
+  connection,
+  tls,
+  timeout,
+  cancelled,  // cancel_http_requests() ended it
+  too_large,  // the body passed kMaxResponseBytes
+  other,
+};
+
+// The bound on a response body; a larger one ends the exchange as a failure.
+inline constexpr long long kMaxResponseBytes = 64LL * 1024 * 1024;
+
+struct HttpOptions {
+  int method = 0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
+  Text post_text;  // request body as text (sent as UTF-8)
+  Text* send_cookies = nullptr;      // in/out: Cookie header; merged cookies written back
+  Text* received_cookies = nullptr;  // out: cookies gathered from Set-Cookie (or the merge)
+  Text* extra_headers = nullptr;     // in/out: header lines joined by CR LF; completed text written back
+  Text* response_headers = nullptr;  // out: "Name: value" lines of the final response, CR LF joined
+  int* status_code = nullptr;        // out: HTTP status, 0 without a response
+  bool no_redirect = false;          // true returns a redirect instead of following it
+  Bytes post_bytes;                  // request body as bytes; sent instead of post_text when not empty
+  Text proxy_address;                // proxy server; empty: no proxy
+  int timeout_seconds = 0;           // every phase; 0 or less: 15 s; -1: libcurl's own
+  Text proxy_user;
+  Text proxy_password;
+  int proxy_auth_kind = 1;  // only 1 (Basic) sends credentials
+  HttpSession* reuse_object = nullptr;
+  bool merge_cookies = true;
+  bool complete_headers = true;
+  bool fix_header_case = true;
+  HttpFailure* failure = nullptr;  // out: HttpFailure::none when a response came
+};
+
+// Performs one exchange and returns the response body exactly as received (no
+// decompression); empty when there is none or the exchange failed.
+Bytes http_request(const Text& url, const HttpOptions& options = {});
+
+// A request object the caller keeps and passes to several calls, one after
+// the other, as HttpOptions::reuse_object. It keeps its connection alive
+// between them. Not for use by two threads at once.
+class HttpSession {
+ public:
+  HttpSession();
+  ~HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  Impl* impl_;
+};
+
+// For closing the program: ends every exchange in flight within a fraction of
+// a second (each behaves as a failed send, HttpFailure::cancelled) and makes
+// every later call fail the same way at once, until allow_http_requests().
+void cancel_http_requests();
+void allow_http_requests();
+
+}  // namespace sms
