@@ -1,0 +1,49 @@
+#pragma once
+
+// The four sample sites: pages shaped like the real ones, served on loopback,
+// with fresh messages holding new verification codes appearing over time.
+// Used by the tests (in-process) and by the run command (the sample-sites
+// program) so a fresh build works without the real sites.
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace sms {
+
+struct SampleSitesOptions {
+  std::string host = "127.0.0.1";
+  // Port of interface 1..4; 0 picks a free port.
+  std::array<int, 4> ports{0, 0, 0, 0};
+  // How often each number receives a new message.
+  std::chrono::milliseconds message_interval{std::chrono::seconds(20)};
+};
+
+class SampleSites {
+ public:
+  explicit SampleSites(SampleSitesOptions options = {});
+  ~SampleSites();  // stops the servers
+  SampleSites(const SampleSites&) = delete;
+  SampleSites& operator=(const SampleSites&) = delete;
+
+  // Starts serving; returns once all four servers accept connections.
+  void start();
+  // Stops serving; returns once every server thread has ended (delayed
+  // responses are released at once).
+  void stop();
+
+  int port(int interface_number) const;
+  // "http://127.0.0.1:PORT" for interface 1..4.
+  std::string base_url(int interface_number) const;
+
+  // Makes every response of one interface wait this long before it is sent
+  // (0: none), to test slow sites and closing while a request waits.
+  void set_response_delay(int interface_number, std::chrono::milliseconds delay);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sms
