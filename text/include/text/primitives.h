@@ -72,9 +72,8 @@ Text remove_spaces(const Text& text);
 // true compares bytes exactly, false folds ASCII letters (the opposite sense
 // of find_text's switch). An empty text, an empty sought text or a start
 // beyond the length give the text unchanged.
-Text replace_text(const Text& text, const Text& sought, const Text& replacement = {},
-                  int start = 1, std::optional<int> count = std::nullopt,
-                  bool case_sensitive = true);
+Text replace_text(const Text& text, const Text& sought, const Text& replacement = {}, int start = 1,
+                  std::optional<int> count = std::nullopt, bool case_sensitive = true);
 
 // The pieces of text between separators, compared exactly. Empty pieces
 // between two separators count, a trailing empty piece does not. An empty
@@ -152,12 +151,12 @@ int to_byte(int number);
 
 template <typename... More>
 std::int32_t bit_and(std::int32_t first, std::int32_t second, More... more) {
-  return (first & second & ... & static_cast<std::int32_t>(more));
+  return ((first & second) & ... & static_cast<std::int32_t>(more));
 }
 
 template <typename... More>
 std::int32_t bit_or(std::int32_t first, std::int32_t second, More... more) {
-  return (first | second | ... | static_cast<std::int32_t>(more));
+  return ((first | second) | ... | static_cast<std::int32_t>(more));
 }
 
 // Shifted left, the count taken modulo 32.
