@@ -1,0 +1,107 @@
+#include "text/unescape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "text/codepage.h"
+#include "unescape_script_cases.h"
+
+namespace sms {
+namespace {
+
+using namespace sms::literals;
+using namespace std::string_literals;
+
+std::string describe_units(const std::optional<std::u16string>& value) {
+  if (!value) {
+    return "does not compile";
+  }
+  std::string text = "[";
+  for (const char16_t unit : *value) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %x", static_cast<unsigned>(unit));
+    text += hex;
+  }
+  return text + " ]";
+}
+
+TEST(EvaluateUnescapeScript, ReadsTheLiteralThenUnescapes) {
+  for (const auto& row : test::unescape_script_cases()) {
+    EXPECT_EQ(describe_units(evaluate_unescape_script(row.body)), describe_units(row.value))
+        << row.name;
+  }
+}
+
+struct UnescapeCase {
+  const char* name;
+  Text text;
+  Text expected;
+};
+
+TEST(UnicodeUnescape, DecodesEscapesAndKeepsTheRest) {
+  const std::vector<UnescapeCase> cases = {
+      {"empty", "", ""},
+      {"backslash_u_escapes", "\\u4e2d\\u6587", "中文"_gbk},
+      {"percent_u_escapes", "%u4E2D%u6587", "中文"_gbk},
+      {"percent_hex_pair", "100%41", "100A"},
+      {"plain_text_unchanged", "接口1 验证码：123456，请勿泄露。{} %zz"_gbk,
+       "接口1 验证码：123456，请勿泄露。{} %zz"_gbk},
+      {"cr_lf_pairs_survive", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"apostrophes_survive", "it's 'x'", "it's 'x'"},
+      {"escaped_apostrophe", "\\'", "'"},
+      {"apostrophe_substitute_becomes_apostrophe", "it\xA1\xAFs", "it's"},
+      {"placeholder_becomes_cr_lf", "x{$}y", "x\r\ny"},
+      {"leading_lone_cr_removed", "\rab", "ab"},
+      {"leading_cr_before_a_pair", "\r\r\nab", "\r\nab"},
+      {"string_escapes_decoded", "a\\tb\\/\\\"\\\\", "a\tb/\"\\"},
+      // Step 3 rewrites the "\u" of an escaped backslash too.
+      {"escaped_backslash_before_u", "\\\\u0041", "A"},
+      // "\u{" became "%u{", which unescape leaves alone.
+      {"code_point_escape_left_alone", "\\u{41}", "%u{41}"},
+      {"character_outside_code_page", "%u0e01", "?"},
+      // Decoded characters meet the placeholders of the last step.
+      {"decoded_right_quote_becomes_apostrophe", "%u2019", "'"},
+      {"decoded_placeholder_becomes_cr_lf", "%7B%24%7D", "\r\n"},
+      {"result_cut_at_nul", "a%00b", "a"},
+      // No script result: the prepared bytes are read as UTF-16LE, the odd
+      // last byte dropped.
+      {"lone_lf_falls_back", "ab\ncd", "扡挊"_gbk},
+      {"lone_cr_falls_back", "a\rb", "?"},
+      {"trailing_backslash_falls_back", "abc\\", "扡屣"_gbk},
+      {"malformed_hex_escape_falls_back", "\\x4", "硜"_gbk},
+      {"empty_script_result_falls_back", "%00", "〥"_gbk},
+      // An apostrophe hidden behind a lead byte escapes step 4 and would end
+      // the literal; the rest never runs as code.
+      {"apostrophe_after_lead_byte_falls_back", "a\x81';x='b", "腡???"_gbk},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(unicode_unescape(row.text), row.expected) << row.name;
+  }
+}
+
+struct CharsetCase {
+  const char* name;
+  Bytes bytes;
+  Text expected;
+};
+
+TEST(BytesToTextByCharset, ReadsUtf16LittleEndian) {
+  const std::vector<CharsetCase> cases = {
+      {"empty", {}, ""},
+      {"ascii", {0x41, 0x00, 0x42, 0x00}, "AB"},
+      {"chinese", {0x2D, 0x4E, 0x87, 0x65}, "中文"_gbk},
+      {"odd_last_byte_dropped", {0x41, 0x00, 0x42}, "A"},
+      {"cut_at_nul", {0x41, 0x00, 0x00, 0x00, 0x42, 0x00}, "A"},
+      {"lone_surrogates", {0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC}, "?A?"},
+      {"outside_code_page", {0x01, 0x0E}, "?"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(bytes_to_text_by_charset(row.bytes), row.expected) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace sms
