@@ -1,0 +1,142 @@
+#pragma once
+
+// The program's one window: four radio buttons choose the interface, 按钮2
+// fills the number list, a click on a row copies its number into the phone
+// box, 按钮1 turns polling on and off, and every tick of 时钟1 appends the
+// number's latest message to the log.
+//
+// Everything here runs on the window's thread. Scrapers run on worker threads
+// of their own and reach the window only through WindowChannel.
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "sites/scrapers.h"
+#include "sites/site_urls.h"
+#include "text/types.h"
+
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace sms {
+
+class NumberList;
+class WindowChannel;
+class WorkerRuns;
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Client area; the outer size adds the frame of the window system.
+  static constexpr int kClientWidth = 478;
+  static constexpr int kClientHeight = 319;
+  static constexpr int kPollingPeriodMs = 4000;
+
+  // urls: where the four sites are (default_site_urls() in the program).
+  explicit MainWindow(SiteUrls urls, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // The controls, in the order they are created (which is also the tab
+  // order); each one's objectName is its member name.
+  QRadioButton* 单选框4 = nullptr;
+  QPushButton* 按钮2 = nullptr;
+  QRadioButton* 单选框3 = nullptr;
+  QRadioButton* 单选框2 = nullptr;
+  QRadioButton* 单选框1 = nullptr;
+  QTimer* 时钟1 = nullptr;
+  QPushButton* 按钮1 = nullptr;
+  QLabel* 透明标签1 = nullptr;
+  QLineEdit* 手机号码框 = nullptr;
+  QPlainTextEdit* 日志框 = nullptr;
+  NumberList* 超级列表框1 = nullptr;
+
+  // ---- Control operations. Window's thread only; texts are code page 936.
+
+  // 日志框: appends the text whole at the very end, whatever the caret or
+  // selection, keeps the user's selection, records nothing for undo and
+  // scrolls to the end. Every line break becomes a paragraph of the box.
+  void append_text(const Text& text);
+  // 日志框's whole text, each line break read back as CR LF.
+  Text log_text() const;
+
+  // 手机号码框.
+  Text read_text() const;
+  void write_text(const Text& text);
+
+  // 按钮1.
+  Text read_caption() const;
+  void write_caption(const Text& text);
+
+  // 单选框1 .. 单选框4 by interface number.
+  bool is_checked(int interface_number) const;
+
+  // 时钟1: above 0 starts the timer or restarts it with the new period (first
+  // tick one period later); 0 or less stops it; the period it already has
+  // changes nothing. period() is 0 while the timer is stopped.
+  void set_period(int milliseconds);
+  int period() const;
+
+  // The title bar.
+  void set_caption(const Text& text);
+
+  // 超级列表框1, rows and columns from 0.
+  void clear_rows();
+  // Inserts a row at position (a negative position or one past the end
+  // appends) with the text of column 0; returns the new row's index.
+  int insert_row(int position, const Text& first_cell);
+  void set_cell_text(int row, int column, const Text& text);
+  Text cell_text(int row, int column) const;
+  // Indices of the selected rows, ascending.
+  std::vector<int> selected_rows() const;
+
+  // Runs still going (they end on their own; the close waits for them).
+  int running_runs() const;
+
+  // Ends the window's work: stops polling, drops every result still on its
+  // way, cancels the requests in flight and waits for every run. Called when
+  // the window closes; calling it again does nothing.
+  void shut_down();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class WindowChannel;
+
+  void create_controls();
+  void on_created();
+
+  // The four bound handlers besides the created one.
+  void on_number_fetch_clicked();
+  void on_number_list_clicked();
+  void on_polling_toggle_clicked();
+  void on_polling_tick();
+
+  // The first checked radio button in the order 1..4, or 0.
+  int checked_interface() const;
+  void start_run(Scraper scraper);
+
+  // What worker runs asked for, arriving on the window's thread.
+  void show_run_log(const Text& text);
+  void show_run_row(int position, const ListRow& row, unsigned list_generation);
+
+  SiteUrls urls_;
+  std::shared_ptr<WindowChannel> channel_;
+  std::unique_ptr<WorkerRuns> runs_;
+  // Counts the number fetches: rows of a run started before the latest
+  // fetch cleared the list are not shown.
+  unsigned list_generation_ = 0;
+  bool shut_down_ = false;
+};
+
+}  // namespace sms

@@ -1,0 +1,36 @@
+#include "gui_message_pump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "text/message_pump.h"
+
+namespace sms {
+
+namespace {
+
+thread_local bool pumping = false;
+
+// Processes the events already waiting and returns; never waits for more.
+void pump_gui_events() {
+  // An event handled here may run a routine that pumps again; the inner pump
+  // would only nest event processing deeper, so it does nothing.
+  if (pumping) {
+    return;
+  }
+  pumping = true;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  pumping = false;
+}
+
+}  // namespace
+
+void install_gui_message_pump() {
+  set_message_pump_hook(&pump_gui_events);
+}
+
+void remove_gui_message_pump() {
+  set_message_pump_hook(nullptr);
+}
+
+}  // namespace sms
