@@ -88,8 +88,11 @@ ScriptValue parse_oracle_line(const std::string& line) {
   if (line == "!") {
     return std::nullopt;
   }
-  EXPECT_FALSE(line.empty()) << "the oracle wrote an empty line";
   std::u16string value;
+  if (line.empty() || line[0] != '=') {
+    ADD_FAILURE() << "the oracle wrote an unexpected line: " << line;
+    return value;
+  }
   std::istringstream units(line.substr(1));
   unsigned unit = 0;
   while (units >> std::hex >> unit) {
