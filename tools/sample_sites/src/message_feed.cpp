@@ -1,0 +1,186 @@
+#include "message_feed.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+
+namespace sms::sample {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How many messages each number already holds when the feed starts.
+constexpr std::int64_t kInitialMessages = 6;
+// Spacing of those messages when no new ones arrive.
+constexpr auto kQuietSpacing = std::chrono::minutes(7);
+
+constexpr std::array<int, kSiteCount> kNumberCounts{24, 16, 20, kIndexPageCount * 6};
+
+// Prefixes of the virtual-operator and ordinary mobile ranges such sites use.
+constexpr std::array<std::string_view, 9> kPrefixes{"170", "171", "162", "165", "167",
+                                                    "192", "173", "184", "147"};
+
+struct Sender {
+  std::string_view number;
+  // "{code}" marks where the verification code goes.
+  std::string_view text;
+};
+
+// Made-up services with made-up short codes.
+constexpr std::array<Sender, 12> kSenders{{
+    {"1069051673214",
+     "【云途出行】验证码{code}，您正在登录云途出行，5分钟内有效，请勿泄露给他人。"},
+    {"10690329118",
+     "【青橙商城】您的验证码是{code}，用于手机号注册，10分钟内有效。如非本人操作，请忽略本短信。"},
+    {"106980095566",
+     "【星河视频】{code}（星河视频验证码），有效期5分钟。工作人员不会向你索要，请勿泄露。"},
+    {"10655059961", "【墨竹阅读】验证码 {code} ，您正在绑定手机号，请在 5 分钟内完成验证。"},
+    {"1069070088", "【锦鲤外卖】验证码：{code}，您正在使用短信验证码登录，请勿告诉他人！"},
+    {"106575261108",
+     "【蓝鲸云盘】您的登录验证码为{code}，3分钟内有效。若非本人操作，请及时修改密码。"},
+    {"1069095503",
+     "【晴天银行】动态验证码{code}，您正在进行网上银行身份验证，切勿将验证码告知他人。"},
+    {"1069013315", "【知了问答】验证码{code}，欢迎加入知了问答！验证码15分钟内有效。"},
+    {"106550101955",
+     "【速达快递】您的取件验证码为{code}，请凭验证码到驿站取件，如有疑问请致电客服。"},
+    {"10691288", "【Pixelmint】Your verification code is {code}. It expires in 10 minutes."},
+    {"1069088866", "【橙子游戏】验证码{code}，您正在注册橙子游戏账号，如非本人操作请忽略。"},
+    {"10690700511", "【火花直播】验证码为：{code}，您正在进行实名认证，有效期10分钟。"},
+}};
+
+std::uint64_t mix(std::uint64_t value) {
+  // splitmix64 finaliser
+  value += 0x9e3779b97f4a7c15ULL;
+  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+  return value ^ (value >> 31);
+}
+
+std::uint64_t hash_text(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (unsigned char byte : text) {
+    hash = (hash ^ byte) * 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string digits(std::uint64_t random, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) {
+    random = mix(random);
+    result += static_cast<char>('0' + random % 10);
+  }
+  return result;
+}
+
+std::string replace_all(std::string text, std::string_view sought, std::string_view by) {
+  for (auto at = text.find(sought); at != std::string::npos;
+       at = text.find(sought, at + by.size())) {
+    text.replace(at, sought.size(), by);
+  }
+  return text;
+}
+
+std::string beijing_time(std::chrono::system_clock::time_point when) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(when) + 8 * 3600;
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+  return buffer;
+}
+
+std::int64_t floor_divide(std::int64_t a, std::int64_t b) {
+  std::int64_t quotient = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
+}
+
+}  // namespace
+
+MessageFeed::MessageFeed(std::uint64_t seed, std::chrono::milliseconds interval)
+    : seed_(mix(seed)),
+      interval_(interval),
+      start_(Clock::now()),
+      start_wall_(std::chrono::system_clock::now()) {
+  std::set<std::string> taken;
+  std::uint64_t random = seed_;
+  for (int count : kNumberCounts) {
+    std::vector<std::string>& list = numbers_.emplace_back();
+    while (static_cast<int>(list.size()) < count) {
+      random = mix(random);
+      std::string number =
+          std::string(kPrefixes[random % kPrefixes.size()]) + digits(random ^ 0x5bd1e995ULL, 8);
+      if (taken.insert(number).second) {
+        list.push_back(std::move(number));
+      }
+    }
+  }
+}
+
+const std::vector<std::string>& MessageFeed::numbers(int interface_number) const {
+  if (interface_number < 1 || interface_number > kSiteCount) {
+    throw std::out_of_range("interface number must be 1..4");
+  }
+  return numbers_[static_cast<std::size_t>(interface_number - 1)];
+}
+
+int MessageFeed::numbers_per_index_page() {
+  return kNumberCounts[3] / kIndexPageCount;
+}
+
+bool MessageFeed::has_number(int interface_number, const std::string& number) const {
+  const auto& list = numbers(interface_number);
+  return std::find(list.begin(), list.end(), number) != list.end();
+}
+
+MessageFeed::Clock::duration MessageFeed::phase_of(const std::string& number) const {
+  const Clock::duration spacing =
+      interval_ > 0ms ? Clock::duration(interval_) : Clock::duration(kQuietSpacing);
+  return Clock::duration(static_cast<Clock::rep>(mix(seed_ ^ hash_text(number)) %
+                                                 static_cast<std::uint64_t>(spacing.count())));
+}
+
+std::vector<SampleMessage> MessageFeed::messages(int interface_number, const std::string& number,
+                                                 std::size_t limit, Clock::time_point now) const {
+  std::vector<SampleMessage> result;
+  if (!has_number(interface_number, number)) {
+    return result;
+  }
+  const Clock::duration phase = phase_of(number);
+  // Message k arrives at start + phase + (k - 1) * spacing: the first new one
+  // within the first interval, messages 0, -1, ... before the start.
+  std::int64_t newest = 0;
+  Clock::duration spacing = kQuietSpacing;
+  if (interval_ > 0ms) {
+    spacing = interval_;
+    newest = floor_divide((now - start_ - phase).count(), spacing.count()) + 1;
+    newest = std::max<std::int64_t>(newest, 0);
+  }
+  for (std::int64_t k = newest; k > -kInitialMessages && result.size() < limit; --k) {
+    result.push_back(message_at(number, k, start_ + phase + (k - 1) * spacing));
+  }
+  return result;
+}
+
+SampleMessage MessageFeed::message_at(const std::string& number, std::int64_t index,
+                                      Clock::time_point arrival) const {
+  const std::uint64_t random =
+      mix(seed_ ^ mix(hash_text(number) ^ mix(static_cast<std::uint64_t>(index))));
+  const Sender& sender = kSenders[random % kSenders.size()];
+  const int code_length = 4 + static_cast<int>((random >> 16) % 3);
+
+  SampleMessage message;
+  message.serial = index + kInitialMessages;
+  message.code = digits(random >> 8, code_length);
+  message.sender = std::string(sender.number);
+  message.content = replace_all(std::string(sender.text), "{code}", message.code);
+  const auto wall = start_wall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                      arrival - start_);
+  message.time = beijing_time(wall);
+  return message;
+}
+
+}  // namespace sms::sample
