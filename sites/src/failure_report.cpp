@@ -1,0 +1,91 @@
+#include "failure_report.h"
+
+#include <algorithm>
+
+#include "text/codepage.h"
+#include "text/primitives.h"
+
+namespace sms {
+
+using namespace sms::literals;
+
+namespace {
+
+Text interface_name(int interface_number) {
+  return concat_text("接口"_gbk, number_to_text(interface_number));
+}
+
+}  // namespace
+
+Text failure_description(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::none:
+      return "正常"_gbk;
+    case HttpFailure::object_creation:
+      return "无法发起请求"_gbk;
+    case HttpFailure::name_resolution:
+      return "域名解析失败"_gbk;
+    case HttpFailure::connection:
+      return "连接失败"_gbk;
+    case HttpFailure::tls:
+      return "安全连接失败"_gbk;
+    case HttpFailure::timeout:
+      return "请求超时"_gbk;
+    case HttpFailure::cancelled:
+      return "请求已取消"_gbk;
+    case HttpFailure::too_large:
+      return "网页超过64MB，已中断"_gbk;
+    case HttpFailure::other:
+      break;
+  }
+  return "网络错误"_gbk;
+}
+
+Text no_answer_line(int interface_number, HttpFailure failure, RunKind kind) {
+  return concat_text(
+      interface_name(interface_number), "：网站没有响应（"_gbk, failure_description(failure),
+      kind == RunKind::numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
+}
+
+Text unanswered_pages_line(int interface_number, const std::vector<UnansweredPage>& unanswered,
+                           int page_count) {
+  if (unanswered.empty()) {
+    return {};
+  }
+  const HttpFailure first = unanswered.front().failure;
+  const bool alike =
+      std::all_of(unanswered.begin(), unanswered.end(),
+                  [first](const UnansweredPage& page) { return page.failure == first; });
+  const bool none_answered = static_cast<int>(unanswered.size()) >= page_count;
+  if (none_answered && alike) {
+    return no_answer_line(interface_number, first, RunKind::numbers);
+  }
+
+  // "号码第3、7页没有响应（连接失败）" or, when the reasons differ,
+  // "号码第3页（连接失败）、第7页（请求超时）没有响应"
+  Text line = concat_text(interface_name(interface_number), "：号码"_gbk);
+  for (std::size_t i = 0; i < unanswered.size(); ++i) {
+    if (i > 0) {
+      line += "、"_gbk;
+    }
+    if (i == 0 || !alike) {
+      line += "第"_gbk;
+    }
+    line += number_to_text(unanswered[i].page);
+    if (!alike) {
+      line += concat_text("页（"_gbk, failure_description(unanswered[i].failure), "）"_gbk);
+    }
+  }
+  line += alike ? concat_text("页没有响应（"_gbk, failure_description(first), "）"_gbk)
+                : "没有响应"_gbk;
+  line += none_answered ? "，未能获取号码。\r\n"_gbk : "，其余页的号码已列出。\r\n"_gbk;
+  return line;
+}
+
+RunOutcome report_no_answer(ControlOperations& controls, int interface_number, HttpFailure failure,
+                            RunKind kind) {
+  controls.append_log(no_answer_line(interface_number, failure, kind));
+  return RunOutcome{{UnansweredPage{1, failure}}};
+}
+
+}  // namespace sms
