@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "text/types.h"
 
@@ -93,10 +94,11 @@ bool texts_equal(const Text& a, const Text& b);
 template <typename... More>
 Text concat_text(const Text& first, const Text& second, const More&... more) {
   Text result;
-  result.reserve(first.size() + second.size() + (Text::size_type{0} + ... + more.size()));
+  result.reserve(first.size() + second.size() +
+                 (Text::size_type{0} + ... + std::string_view(more).size()));
   result += first;
   result += second;
-  (result += ... += more);
+  (result.append(std::string_view(more)), ...);
   return result;
 }
 
