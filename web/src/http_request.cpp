@@ -1,0 +1,129 @@
+#include "web/http_request.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "exchange.h"
+#include "request_object.h"
+#include "web/cookies.h"
+#include "web/headers.h"
+
+namespace sms {
+
+struct HttpSession::Impl {
+  std::unique_ptr<detail::RequestObject> object;
+};
+
+struct HttpSessionAccess {
+  static detail::RequestObject* object_of(HttpSession& session) {
+    if (detail::take_injected_creation_failure()) {
+      return nullptr;
+    }
+    std::unique_ptr<detail::RequestObject>& object = session.impl_->object;
+    if (!object) {
+      object = detail::RequestObject::create();
+    }
+    return object.get();
+  }
+};
+
+HttpSession::HttpSession() : impl_(std::make_unique<Impl>()) {}
+HttpSession::~HttpSession() = default;
+
+namespace {
+
+constexpr const char* kMethodNames[] = {"GET",     "POST",   "HEAD",  "PUT",
+                                        "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+constexpr int kDefaultTimeoutMs = 15000;
+// The most seconds whose milliseconds still fit in 32 bits.
+constexpr int kLongestTimeoutSeconds = 2147483;
+
+// -1 keeps libcurl's own limits; 0 and other values below 1 give 15 s.
+long timeout_ms_for(int seconds) {
+  if (seconds == -1) {
+    return -1;
+  }
+  if (seconds >= 1) {
+    return static_cast<long>(std::min(seconds, kLongestTimeoutSeconds)) * 1000;
+  }
+  return kDefaultTimeoutMs;
+}
+
+}  // namespace
+
+Bytes http_request(const Text& url, const HttpOptions& options) {
+  const int method = options.method < 0 || options.method > 7 ? 0 : options.method;
+
+  std::optional<detail::PooledRequestObject> pooled;
+  detail::RequestObject* object = nullptr;
+  if (options.reuse_object != nullptr) {
+    object = HttpSessionAccess::object_of(*options.reuse_object);
+  } else {
+    pooled.emplace(detail::connection_key(url, options.proxy_address));
+    object = pooled->get();
+  }
+  if (object == nullptr) {
+    // No object, no exchange: none of the caller's variables is touched.
+    if (options.failure != nullptr) {
+      *options.failure = HttpFailure::object_creation;
+    }
+    return {};
+  }
+
+  detail::ExchangeRequest request;
+  request.method_name = kMethodNames[method];
+  request.url = url;
+  request.timeout_ms = timeout_ms_for(options.timeout_seconds);
+  request.proxy_address = options.proxy_address;
+  request.follow_redirects = !options.no_redirect;
+
+  Text header_text = options.extra_headers != nullptr ? *options.extra_headers : Text{};
+  if (options.complete_headers) {
+    header_text = complete_default_headers(header_text, url, method);
+  }
+  if (options.fix_header_case) {
+    header_text = capitalize_header_names(header_text);
+  }
+  if (options.extra_headers != nullptr) {
+    *options.extra_headers = header_text;
+  }
+
+  if (!options.proxy_address.empty() && !options.proxy_user.empty() &&
+      options.proxy_auth_kind == 1) {
+    request.send_proxy_credentials = true;
+    request.proxy_user = options.proxy_user;
+    request.proxy_password = options.proxy_password;
+  }
+  if (options.send_cookies != nullptr) {
+    *options.send_cookies = cookie_text_to_send(*options.send_cookies);
+    request.headers.emplace_back("Cookie", *options.send_cookies);
+  }
+  for (HeaderPair& header : header_pairs_to_send(header_text)) {
+    request.headers.push_back(std::move(header));
+  }
+  request.body_bytes = options.post_bytes;
+  request.body_text = options.post_text;
+
+  detail::ExchangeResult result = detail::perform_exchange(*object, request);
+
+  if (options.response_headers != nullptr) {
+    *options.response_headers = result.headers;
+  }
+  if (options.status_code != nullptr) {
+    *options.status_code = result.status;
+  }
+  Text received = gather_received_cookies(result.headers);
+  if (options.merge_cookies && options.send_cookies != nullptr) {
+    received = merge_cookie_text(*options.send_cookies, received);
+  }
+  if (options.received_cookies != nullptr) {
+    *options.received_cookies = received;
+  }
+  if (options.failure != nullptr) {
+    *options.failure = result.failure;
+  }
+  return std::move(result.body);
+}
+
+}  // namespace sms

@@ -12,6 +12,8 @@
 // a given but empty cookie text still sends an empty Cookie header. The
 // pointers name the caller's own variables, read and written in place.
 
+#include <memory>
+
 #include "text/types.h"
 
 namespace sms {
@@ -36,17 +38,19 @@ enum class HttpFailure {
 inline constexpr long long kMaxResponseBytes = 64LL * 1024 * 1024;
 
 struct HttpOptions {
-  int method = 0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
-  Text post_text;  // request body as text (sent as UTF-8)
+  int method =
+      0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
+  Text post_text;                    // request body as text (sent as UTF-8)
   Text* send_cookies = nullptr;      // in/out: Cookie header; merged cookies written back
   Text* received_cookies = nullptr;  // out: cookies gathered from Set-Cookie (or the merge)
-  Text* extra_headers = nullptr;     // in/out: header lines joined by CR LF; completed text written back
+  Text* extra_headers =
+      nullptr;  // in/out: header lines joined by CR LF; completed text written back
   Text* response_headers = nullptr;  // out: "Name: value" lines of the final response, CR LF joined
   int* status_code = nullptr;        // out: HTTP status, 0 without a response
   bool no_redirect = false;          // true returns a redirect instead of following it
-  Bytes post_bytes;                  // request body as bytes; sent instead of post_text when not empty
-  Text proxy_address;                // proxy server; empty: no proxy
-  int timeout_seconds = 0;           // every phase; 0 or less: 15 s; -1: libcurl's own
+  Bytes post_bytes;         // request body as bytes; sent instead of post_text when not empty
+  Text proxy_address;       // proxy server; empty: no proxy
+  int timeout_seconds = 0;  // every phase; 0 or less: 15 s; -1: libcurl's own
   Text proxy_user;
   Text proxy_password;
   int proxy_auth_kind = 1;  // only 1 (Basic) sends credentials
@@ -64,6 +68,8 @@ Bytes http_request(const Text& url, const HttpOptions& options = {});
 // A request object the caller keeps and passes to several calls, one after
 // the other, as HttpOptions::reuse_object. It keeps its connection alive
 // between them. Not for use by two threads at once.
+// The handles are made at the first call that uses the session; when that
+// fails, the call fails as "object_creation" and a later call tries again.
 class HttpSession {
  public:
   HttpSession();
@@ -71,11 +77,10 @@ class HttpSession {
   HttpSession(const HttpSession&) = delete;
   HttpSession& operator=(const HttpSession&) = delete;
 
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
  private:
-  Impl* impl_;
+  friend struct HttpSessionAccess;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // For closing the program: ends every exchange in flight within a fraction of

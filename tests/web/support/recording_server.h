@@ -1,0 +1,79 @@
+#pragma once
+
+// A plain-socket HTTP/1.1 server on 127.0.0.1 (a free port) that records the
+// exact bytes of every request it receives and answers each one through a
+// handler. Used where the order and spelling of request headers matter, to
+// count connections, to play a proxy, or to never answer at all.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sms::test {
+
+struct RecordedRequest {
+  std::string head;  // request line and header lines, each ending in CR LF, then CR LF
+  std::string body;
+  int connection = 0;  // 1 for the first connection the server accepted
+
+  std::string request_line() const;
+  // The header lines between the request line and the blank line, as sent.
+  std::vector<std::string> header_lines() const;
+  // The value of the first header of that name (any case), as sent after
+  // "Name:" with the blanks around it removed.
+  std::optional<std::string> header(const std::string& name) const;
+};
+
+struct Reply {
+  std::string bytes;          // written as they stand
+  bool never_answer = false;  // hold the connection open and stay silent
+  bool close = false;         // close the connection after the reply
+};
+
+// "HTTP/1.1 <status>" with the given header lines, Content-Length and body.
+Reply http_reply(int status, const std::string& body = "",
+                 const std::vector<std::string>& headers = {});
+
+class RecordingServer {
+ public:
+  using Handler = std::function<Reply(const RecordedRequest&)>;
+
+  // Answers every request with 200 and the body "ok" unless told otherwise.
+  explicit RecordingServer(Handler handler = {});
+  ~RecordingServer();
+  RecordingServer(const RecordingServer&) = delete;
+  RecordingServer& operator=(const RecordingServer&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "/") const;
+
+  std::vector<RecordedRequest> requests() const;
+  RecordedRequest last_request() const;
+  int connections_accepted() const { return connections_.load(); }
+
+  // Waits (up to a generous bound) until at least count requests arrived.
+  bool wait_for_requests(std::size_t count) const;
+
+ private:
+  void accept_loop();
+  void serve(int socket, int connection);
+
+  Handler handler_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<int> open_sockets_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_;
+};
+
+}  // namespace sms::test

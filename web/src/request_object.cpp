@@ -1,0 +1,138 @@
+#include "request_object.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "curl_runtime.h"
+#include "web/testing.h"
+
+namespace sms {
+namespace detail {
+namespace {
+
+// Connections each object keeps open once its exchange is over.
+constexpr long kConnectionsPerObject = 4;
+// Idle objects kept for later calls; more are closed.
+constexpr std::size_t kIdleObjects = 8;
+
+thread_local bool fail_next_creation = false;
+
+class IdleObjects {
+ public:
+  std::unique_ptr<RequestObject> take(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (idle_.empty()) {
+      return nullptr;
+    }
+    auto match = std::find_if(idle_.begin(), idle_.end(),
+                              [&key](const Entry& entry) { return entry.key == key; });
+    if (match == idle_.end()) {
+      match = idle_.begin();  // the most recently used one
+    }
+    std::unique_ptr<RequestObject> object = std::move(match->object);
+    idle_.erase(match);
+    return object;
+  }
+
+  void give_back(std::unique_ptr<RequestObject> object, std::string key) {
+    std::unique_ptr<RequestObject> surplus;
+    {
+      std::lock_guard lock(mutex_);
+      idle_.push_front({std::move(key), std::move(object)});
+      if (idle_.size() > kIdleObjects) {
+        surplus = std::move(idle_.back().object);
+        idle_.pop_back();
+      }
+    }
+    // surplus closes its connections here, outside the lock.
+  }
+
+ private:
+  struct Entry {
+    std::string key;
+    std::unique_ptr<RequestObject> object;
+  };
+  std::mutex mutex_;
+  std::deque<Entry> idle_;  // most recently used first
+};
+
+IdleObjects& idle_objects() {
+  // Never destroyed: a worker thread may still hand an object back while the
+  // program exits.
+  static auto* const objects = new IdleObjects;
+  return *objects;
+}
+
+}  // namespace
+
+std::unique_ptr<RequestObject> RequestObject::create() {
+  ensure_curl_initialised();
+  CURLSH* const share = shared_lookup_and_tls_caches();
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr) {
+    return nullptr;
+  }
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr) {
+    curl_multi_cleanup(multi);
+    return nullptr;
+  }
+  curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerObject);
+  if (share != nullptr) {
+    // Kept by curl_easy_reset, so set once for the object's life.
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+  }
+  return std::unique_ptr<RequestObject>(new RequestObject(multi, easy));
+}
+
+RequestObject::~RequestObject() {
+  curl_easy_cleanup(easy_);
+  curl_multi_cleanup(multi_);
+}
+
+bool take_injected_creation_failure() {
+  return std::exchange(fail_next_creation, false);
+}
+
+PooledRequestObject::PooledRequestObject(std::string connection_key)
+    : key_(std::move(connection_key)) {
+  if (take_injected_creation_failure()) {
+    return;
+  }
+  object_ = idle_objects().take(key_);
+  if (!object_) {
+    object_ = RequestObject::create();
+  }
+}
+
+PooledRequestObject::~PooledRequestObject() {
+  if (object_) {
+    idle_objects().give_back(std::move(object_), std::move(key_));
+  }
+}
+
+std::string connection_key(const std::string& url, const std::string& proxy) {
+  std::string origin = url;
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end != std::string::npos) {
+    const std::size_t authority_end = url.find_first_of("/?#", scheme_end + 3);
+    origin = url.substr(0, authority_end);
+  }
+  std::transform(origin.begin(), origin.end(), origin.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return origin + ' ' + proxy;
+}
+
+}  // namespace detail
+
+namespace testing {
+
+void fail_next_request_object_creation() {
+  detail::fail_next_creation = true;
+}
+
+}  // namespace testing
+}  // namespace sms
