@@ -37,28 +37,38 @@ enum class HttpFailure {
 // The bound on a response body; a larger one ends the exchange as a failure.
 inline constexpr long long kMaxResponseBytes = 64LL * 1024 * 1024;
 
+// Every member has a default initializer, so call sites can name only the
+// options they use: {.method = 1, .post_text = body}.
 struct HttpOptions {
-  int method =
-      0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
-  Text post_text;                    // request body as text (sent as UTF-8)
-  Text* send_cookies = nullptr;      // in/out: Cookie header; merged cookies written back
-  Text* received_cookies = nullptr;  // out: cookies gathered from Set-Cookie (or the merge)
-  Text* extra_headers =
-      nullptr;  // in/out: header lines joined by CR LF; completed text written back
-  Text* response_headers = nullptr;  // out: "Name: value" lines of the final response, CR LF joined
-  int* status_code = nullptr;        // out: HTTP status, 0 without a response
-  bool no_redirect = false;          // true returns a redirect instead of following it
-  Bytes post_bytes;         // request body as bytes; sent instead of post_text when not empty
-  Text proxy_address;       // proxy server; empty: no proxy
-  int timeout_seconds = 0;  // every phase; 0 or less: 15 s; -1: libcurl's own
-  Text proxy_user;
-  Text proxy_password;
+  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT;
+  // any other value GET.
+  int method = 0;
+  Text post_text{};  // request body as text (sent as UTF-8)
+  // in/out: sent as the Cookie header ("Cookie:" removed); the merged
+  // cookies are written back.
+  Text* send_cookies = nullptr;
+  // out: the cookies gathered from Set-Cookie lines (or the merge).
+  Text* received_cookies = nullptr;
+  // in/out: header lines joined by CR LF; the completed, re-cased text is
+  // written back.
+  Text* extra_headers = nullptr;
+  // out: "Name: value" lines of the final response joined by CR LF.
+  Text* response_headers = nullptr;
+  int* status_code = nullptr;  // out: HTTP status, 0 without a response
+  bool no_redirect = false;    // true returns a redirect instead of following it
+  Bytes post_bytes{};          // request body as bytes; sent instead of post_text when not empty
+  Text proxy_address{};        // proxy server, "host:port"; empty: no proxy
+  // Connect and idle time-out of every phase; 0 or below: 15 s; -1: libcurl's
+  // own limits.
+  int timeout_seconds = 0;
+  Text proxy_user{};
+  Text proxy_password{};
   int proxy_auth_kind = 1;  // only 1 (Basic) sends credentials
   HttpSession* reuse_object = nullptr;
   bool merge_cookies = true;
   bool complete_headers = true;
   bool fix_header_case = true;
-  HttpFailure* failure = nullptr;  // out: HttpFailure::none when a response came
+  HttpFailure* failure = nullptr;  // out: why no response came (none when one did)
 };
 
 // Performs one exchange and returns the response body exactly as received (no
