@@ -1,0 +1,53 @@
+// The decoders and code page conversions on arbitrary bytes: no crash, no
+// zero byte in a text, and the round trips that must hold.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "text/base64.h"
+#include "text/codepage.h"
+#include "text/primitives.h"
+
+namespace {
+
+using sms::Text;
+
+void check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+bool holds_no_zero(const Text& text) {
+  return text.find('\0') == Text::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const sms::Bytes raw(bytes, bytes + size);
+  const Text text = sms::bytes_to_text(raw);
+
+  const Text decoded = sms::url_decode(text);
+  check(holds_no_zero(decoded) && decoded.size() <= text.size());
+  const Text converted = sms::url_decode(text, true);
+  check(holds_no_zero(converted));
+  check(converted == sms::utf8_to_ansi(decoded));
+
+  // Whatever the bytes, one pass through UTF-16 leaves valid code page 936
+  // text that further passes keep as it is.
+  const Text once = sms::utf16_to_ansi(sms::ansi_to_utf16(text));
+  check(holds_no_zero(once));
+  check(sms::utf16_to_ansi(sms::ansi_to_utf16(once)) == once);
+  check(sms::utf8_to_ansi(sms::ansi_to_utf8(once)) == once);
+  check(sms::wide_to_multibyte(sms::multibyte_to_wide(once, sms::kCodePageGbk, true),
+                               sms::kCodePageGbk, true) == once);
+
+  const sms::Bytes base64 = sms::base64_decode(text, size % 2 == 1);
+  check(base64.size() <= (text.size() + 3) / 4 * 3);
+  check(sms::base64_decode(sms::base64_encode(raw)) == raw);
+  return 0;
+}
