@@ -17,7 +17,9 @@ Text extract_between(const Text& text, const Text& left_marker, const Text& righ
 // Every piece between a left marker and the next right marker, in the order of
 // the left markers. The next left marker is looked for directly behind the
 // current one, so pieces may overlap. result_array is emptied and refilled;
-// returns its size. Markers are used exactly as passed (no "#引号").
+// returns its size. Markers are used exactly as passed (no "#引号"). An empty
+// left marker, which every search finds at position 1, yields at most the one
+// piece extract_between gives for it.
 //
 // max_length != 0 keeps only elements shorter than max_length bytes. An
 // element is prefix + piece + suffix, with the left marker in front when
