@@ -1,9 +1,9 @@
 #include "text/primitives.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "scan.h"
@@ -258,9 +258,12 @@ bool texts_equal(const Text& a, const Text& b) {
 }
 
 Text number_to_text(double number) {
+  // "%.13g" without the locale: the window toolkit may set one whose decimal
+  // point is a comma.
   char buffer[64];
-  const int length = std::snprintf(buffer, sizeof buffer, "%.13g", number);
-  return length > 0 ? Text(buffer, static_cast<std::size_t>(length)) : Text{};
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 13);
+  return error == std::errc{} ? Text(buffer, end) : Text{};
 }
 
 // ---- byte arrays ----------------------------------------------------------
