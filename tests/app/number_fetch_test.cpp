@@ -1,0 +1,85 @@
+// 按钮2: the number fetch of the checked interface, against the sample sites.
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/number_list.h"
+#include "text/codepage.h"
+#include "window_test_support.h"
+
+namespace sms::test {
+namespace {
+
+using namespace literals;
+
+const Text kFetchLine = "正在获取手机号码，请勿重复点击。\r\n"_gbk;
+
+QRadioButton* radio_button(MainWindow& window, int interface_number) {
+  QRadioButton* const buttons[] = {window.单选框1, window.单选框2, window.单选框3, window.单选框4};
+  return buttons[interface_number - 1];
+}
+
+class NumberFetchTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NumberFetchTest, CheckedInterfaceFillsTheListAndLogsOneLine) {
+  const int interface_number = GetParam();
+  const std::vector<ListRow> expected = expected_rows(interface_number);
+  ASSERT_FALSE(expected.empty());
+
+  window().insert_row(0, "stale");
+  QTest::mouseClick(radio_button(window(), interface_number), Qt::LeftButton);
+  ASSERT_TRUE(window().is_checked(interface_number));
+  const Text log_before = window().log_text();
+
+  QTest::mouseClick(window().按钮2, Qt::LeftButton);
+  // The click logs its line and empties the list before any row can arrive.
+  EXPECT_EQ(window().log_text(), log_before + kFetchLine);
+  EXPECT_EQ(window().超级列表框1->topLevelItemCount(), 0);
+
+  ASSERT_TRUE(wait_until([&] { return window().running_runs() == 0; }));
+  ASSERT_TRUE(wait_until([&] { return list_rows(window()).size() == expected.size(); }));
+  EXPECT_EQ(list_rows(window()), expected);
+  EXPECT_EQ(window().log_text(), log_before + kFetchLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, NumberFetchTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                           return "Interface" + std::to_string(row.param);
+                         });
+
+using NumberFetchClicksTest = WindowTest;
+
+TEST_F(NumberFetchClicksTest, ASecondClickWhileTheFirstRunWaitsShowsOneListNotTwo) {
+  const std::vector<ListRow> expected = expected_rows(1);
+  ASSERT_FALSE(expected.empty());
+  const Text log_before = window().log_text();
+  sites().set_response_delay(1, std::chrono::milliseconds(300));
+
+  QTest::mouseClick(window().按钮2, Qt::LeftButton);
+  QTest::mouseClick(window().按钮2, Qt::LeftButton);
+  EXPECT_EQ(window().log_text(), log_before + kFetchLine + kFetchLine);
+
+  ASSERT_TRUE(wait_until([&] { return window().running_runs() == 0; }));
+  ASSERT_TRUE(wait_until([&] { return list_rows(window()).size() >= expected.size(); }));
+  QTest::qWait(100);  // anything still on its way to the window arrives
+  EXPECT_EQ(list_rows(window()), expected);
+}
+
+TEST_F(NumberFetchClicksTest, NoCheckedInterfaceStillLogsAndClears) {
+  // The automatic radio buttons never get there by clicks.
+  window().单选框1->setAutoExclusive(false);
+  window().单选框1->setChecked(false);
+  window().单选框1->setAutoExclusive(true);
+  ASSERT_FALSE(window().is_checked(1));
+  window().insert_row(0, "stale");
+  const Text log_before = window().log_text();
+
+  QTest::mouseClick(window().按钮2, Qt::LeftButton);
+  EXPECT_EQ(window().log_text(), log_before + kFetchLine);
+  EXPECT_EQ(window().超级列表框1->topLevelItemCount(), 0);
+  EXPECT_EQ(window().running_runs(), 0);
+}
+
+}  // namespace
+}  // namespace sms::test

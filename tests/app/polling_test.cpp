@@ -1,0 +1,145 @@
+// 按钮1 and the ticks of 时钟1, with the real 4000 ms period.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "text/codepage.h"
+#include "window_test_support.h"
+
+namespace sms::test {
+namespace {
+
+using namespace literals;
+
+const Text kNoNumberLine = "请填写号码！\r\n"_gbk;
+
+class PollingTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ticks_ = std::make_unique<QSignalSpy>(window().时钟1, &QTimer::timeout);
+  }
+
+  void toggle() { QTest::mouseClick(window().按钮1, Qt::LeftButton); }
+
+  // Waits for the next tick of 时钟1 and returns whether it came.
+  bool next_tick() {
+    const auto seen = ticks_->count();
+    return wait_until([&] { return ticks_->count() > seen; }, kTickBudgetMs);
+  }
+
+  void type_number(const Text& number) {
+    window().手机号码框->clear();
+    QTest::keyClicks(window().手机号码框, QString::fromStdU16String(ansi_to_utf16(number)));
+  }
+
+  Text first_number(int interface_number) const {
+    const std::vector<ListRow> rows = expected_rows(interface_number);
+    return rows.empty() ? Text{} : rows.front().number;
+  }
+
+  Text expected_entry(int interface_number, const Text& number) const {
+    return run_directly(message_scraper(interface_number), urls(), number).log;
+  }
+
+  std::unique_ptr<QSignalSpy> ticks_;
+};
+
+TEST_F(PollingTest, ToggleSwitchesCaptionAndPeriodFromTheCaptionAlone) {
+  toggle();
+  EXPECT_EQ(window().read_caption(), "停止获取"_gbk);
+  EXPECT_EQ(window().period(), MainWindow::kPollingPeriodMs);
+  toggle();
+  EXPECT_EQ(window().read_caption(), "获取信息"_gbk);
+  EXPECT_EQ(window().period(), 0);
+
+  // Any caption other than "获取信息" counts as on.
+  window().write_caption("something else");
+  toggle();
+  EXPECT_EQ(window().read_caption(), "获取信息"_gbk);
+  EXPECT_EQ(window().period(), 0);
+}
+
+TEST_F(PollingTest, TwoQuickClicksGiveNoTick) {
+  const Text log_before = window().log_text();
+  toggle();
+  toggle();
+  EXPECT_EQ(window().read_caption(), "获取信息"_gbk);
+  EXPECT_FALSE(ticks_->wait(MainWindow::kPollingPeriodMs + 1000));
+  EXPECT_EQ(window().log_text(), log_before);
+  EXPECT_EQ(window().running_runs(), 0);
+}
+
+TEST_F(PollingTest, EmptyBoxLogsEveryTickThenANumberThenAnotherInterface) {
+  const Text number = first_number(1);
+  ASSERT_FALSE(number.empty());
+  const Text entry_1 = expected_entry(1, number);
+  const Text entry_2 = expected_entry(2, number);
+  ASSERT_NE(entry_1, entry_2);  // otherwise the switch could not be seen
+
+  Text log = window().log_text();
+  toggle();
+  EXPECT_EQ(window().log_text(), log);  // the first tick is a period away
+
+  // Empty box: the complaint on every tick, and no run.
+  ASSERT_TRUE(next_tick());
+  log += kNoNumberLine;
+  EXPECT_EQ(window().log_text(), log);
+  EXPECT_EQ(window().running_runs(), 0);
+  ASSERT_TRUE(next_tick());
+  log += kNoNumberLine;
+  EXPECT_EQ(window().log_text(), log);
+
+  // A number: the next tick runs interface 1's message scraper.
+  type_number(number);
+  ASSERT_TRUE(next_tick());
+  log += entry_1;
+  EXPECT_TRUE(wait_until([&] { return window().log_text() == log; }))
+      << ansi_to_utf8(window().log_text());
+
+  // The radio buttons are read at every tick.
+  QTest::mouseClick(window().单选框2, Qt::LeftButton);
+  ASSERT_TRUE(next_tick());
+  log += entry_2;
+  EXPECT_TRUE(wait_until([&] { return window().log_text() == log; }))
+      << ansi_to_utf8(window().log_text());
+  toggle();
+}
+
+TEST_F(PollingTest, ASpaceIsANumberToo) {
+  const Text entry = expected_entry(1, " ");
+  toggle();
+  type_number(" ");
+  const Text log = window().log_text();
+  ASSERT_TRUE(next_tick());
+  EXPECT_TRUE(wait_until([&] { return window().log_text() == log + entry; }))
+      << ansi_to_utf8(window().log_text());
+  toggle();
+}
+
+TEST_F(PollingTest, AnEntryStillArrivesAfterPollingWasTurnedOff) {
+  const Text number = first_number(1);
+  ASSERT_FALSE(number.empty());
+  const Text entry = expected_entry(1, number);
+  sites().set_response_delay(1, std::chrono::milliseconds(1500));
+  type_number(number);
+  const Text log = window().log_text();
+
+  toggle();
+  ASSERT_TRUE(next_tick());
+  ASSERT_EQ(window().running_runs(), 1);
+  toggle();
+  EXPECT_EQ(window().read_caption(), "获取信息"_gbk);
+  EXPECT_EQ(window().period(), 0);
+  EXPECT_EQ(window().log_text(), log);  // the page is still on its way
+
+  EXPECT_TRUE(wait_until([&] { return window().log_text() == log + entry; }))
+      << ansi_to_utf8(window().log_text());
+}
+
+}  // namespace
+}  // namespace sms::test

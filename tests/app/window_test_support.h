@@ -1,0 +1,96 @@
+#pragma once
+
+// A shown window on the sample sites, and ways to drive and inspect it.
+
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/main_window.h"
+#include "sample_sites/sample_sites.h"
+#include "sites/control_operations.h"
+#include "sites/scrapers.h"
+#include "sites/site_urls.h"
+
+namespace sms {
+
+// Failure messages show the cells as UTF-8.
+void PrintTo(const ListRow& row, std::ostream* out);
+
+}  // namespace sms
+
+namespace sms::test {
+
+// Generous budget for anything that travels over loopback.
+inline constexpr int kNetworkBudgetMs = 15000;
+// A polling tick is due 4000 ms after the click; allow for a loaded machine.
+inline constexpr int kTickBudgetMs = 8000;
+
+// Handles events until predicate holds; false when the budget ran out.
+bool wait_until(const std::function<bool()>& predicate, int budget_ms = kNetworkBudgetMs);
+
+SiteUrls urls_of(const SampleSites& sites);
+
+// What a scraper run did through the control operations, recorded on plain
+// containers.
+class RecordingControls final : public ControlOperations {
+ public:
+  explicit RecordingControls(Text phone_number) : phone_number_(std::move(phone_number)) {}
+
+  void append_log(const Text& text) override;
+  Text phone_number() override;
+  void insert_row(int position, const ListRow& row) override;
+
+  Text log() const;
+  std::vector<ListRow> rows() const;
+
+ private:
+  mutable std::mutex mutex_;
+  Text phone_number_;
+  Text log_;
+  std::vector<ListRow> rows_;
+};
+
+struct RunResult {
+  Text log;
+  std::vector<ListRow> rows;
+};
+
+// Runs a scraper directly (on a thread of its own, as the window does) and
+// returns what it did: what the window should show for the same run.
+RunResult run_directly(Scraper scraper, const SiteUrls& urls, const Text& phone_number = {});
+
+// The window's number list, row by row.
+std::vector<ListRow> list_rows(const MainWindow& window);
+
+// The centre of a row of the number list, in viewport coordinates.
+QPoint row_centre(const MainWindow& window, int row);
+
+// Sample sites whose messages stay the same while a test runs, and a shown
+// window on them.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new shown window on the sample sites (the fixture's is made by SetUp).
+  std::unique_ptr<MainWindow> open_window() const;
+
+  MainWindow& window() { return *window_; }
+  SampleSites& sites() { return *sites_; }
+  SiteUrls urls() const { return urls_of(*sites_); }
+
+  // The numbers interface n lists, as the window shows them.
+  std::vector<ListRow> expected_rows(int interface_number) const;
+
+  std::unique_ptr<SampleSites> sites_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace sms::test
