@@ -1,6 +1,7 @@
 #include "sample_sites/sample_sites.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <functional>
@@ -143,6 +144,12 @@ void SampleSites::Impl::start() {
     // waits for a client's idle keep-alive connection.
     server->set_keep_alive_max_count(1);
     server->set_keep_alive_timeout(1);
+    // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second
+    // instance share a port that is already served instead of failing.
+    server->set_socket_options([](int socket) {
+      int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     route(*server, i + 1);
 
     const int wanted = options.ports[slot];

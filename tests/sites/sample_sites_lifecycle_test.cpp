@@ -1,0 +1,106 @@
+// The sample sites' response delay and their stop while answers wait.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sample_sites/sample_sites.h"
+#include "sites/run_outcome.h"
+#include "support/recording_controls.h"
+#include "support/site_test_support.h"
+
+namespace sms::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+SiteUrls urls_of(const SampleSites& sites) {
+  return SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}};
+}
+
+TEST(SampleSitesLifecycle, ResponsesWaitOutTheDelayOfTheirInterfaceOnly) {
+  SampleSites sites;
+  sites.start();
+  const SiteUrls urls = urls_of(sites);
+  sites.set_response_delay(3, 400ms);
+
+  RecordingControls slow;
+  const auto slow_start = Clock::now();
+  EXPECT_TRUE(run_number_scraper(3, SiteContext{urls, slow}).site_answered());
+  EXPECT_GE(Clock::now() - slow_start, 400ms);
+  EXPECT_FALSE(slow.rows().empty());
+
+  sites.set_response_delay(3, 0ms);
+  RecordingControls quick;
+  EXPECT_TRUE(run_number_scraper(3, SiteContext{urls, quick}).site_answered());
+  EXPECT_EQ(quick.rows(), slow.rows());
+}
+
+// A wait far longer than the request time-out, ended early two ways: by a
+// shorter delay and by stop(). Either way the waiting runs get their pages
+// (or, if stop() came first, a refused connection) and never time out.
+TEST(SampleSitesLifecycle, ShorterDelayReleasesWaitingResponses) {
+  SampleSites sites;
+  sites.start();
+  const SiteUrls urls = urls_of(sites);
+  sites.set_response_delay(1, 10min);
+  auto run = std::async(std::launch::async, [&] {
+    RecordingControls controls;
+    return run_number_scraper(1, SiteContext{urls, controls});
+  });
+  std::this_thread::sleep_for(200ms);
+  sites.set_response_delay(1, 0ms);
+  ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+  EXPECT_TRUE(run.get().site_answered());
+}
+
+TEST(SampleSitesLifecycle, StopReleasesWaitingResponsesAndJoins) {
+  SampleSites sites;
+  sites.start();
+  const SiteUrls urls = urls_of(sites);
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    sites.set_response_delay(interface_number, 10min);
+  }
+  std::vector<std::future<RunOutcome>> runs;
+  for (int i = 0; i < 8; ++i) {
+    const int interface_number = i % 4 + 1;
+    runs.push_back(std::async(std::launch::async, [&urls, interface_number, i] {
+      RecordingControls controls("17000000001");
+      return i < 4 ? run_number_scraper(interface_number, SiteContext{urls, controls})
+                   : run_message_scraper(interface_number, SiteContext{urls, controls});
+    }));
+  }
+  std::this_thread::sleep_for(300ms);
+
+  auto stopping = std::async(std::launch::async, [&sites] { sites.stop(); });
+  ASSERT_EQ(stopping.wait_for(60s), std::future_status::ready) << "stop() hangs";
+  for (auto& run : runs) {
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
+    for (const UnansweredPage& page : run.get().unanswered) {
+      EXPECT_NE(page.failure, HttpFailure::timeout) << "a waiting response was not released";
+    }
+  }
+}
+
+TEST(SampleSitesLifecycle, DestroyingRunningSitesStopsThem) {
+  int port = 0;
+  {
+    SampleSites sites;
+    sites.start();
+    sites.set_response_delay(2, 10min);
+    port = sites.port(2);
+  }
+  RecordingControls controls;
+  const SiteUrls urls = urls_at("http://127.0.0.1:" + std::to_string(port));
+  const RunOutcome outcome = run_number_scraper(2, SiteContext{urls, controls});
+  ASSERT_FALSE(outcome.site_answered());
+  EXPECT_EQ(outcome.unanswered.front().failure, HttpFailure::connection);
+}
+
+}  // namespace
+}  // namespace sms::test

@@ -1,0 +1,153 @@
+// The scrapers end to end against the sample sites.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sample_sites/sample_sites.h"
+#include "sites/run_outcome.h"
+#include "support/recording_controls.h"
+#include "support/sample_page_reader.h"
+#include "support/site_test_support.h"
+
+namespace sms::test {
+namespace {
+
+SiteUrls urls_of(const SampleSites& sites) {
+  return SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}};
+}
+
+class SampleSitesRuns : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SampleSitesOptions options;
+    options.message_interval = std::chrono::hours(1);  // nothing new during a test
+    sites_ = new SampleSites(options);
+    sites_->start();
+  }
+  static void TearDownTestSuite() {
+    delete sites_;
+    sites_ = nullptr;
+  }
+  static SampleSites* sites_;
+};
+
+SampleSites* SampleSitesRuns::sites_ = nullptr;
+
+TEST_F(SampleSitesRuns, EveryInterfaceListsItsNumbersInPageOrder) {
+  const SiteUrls urls = urls_of(*sites_);
+  const std::vector<std::size_t> expected_counts{24, 16, 20, 60};
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    SCOPED_TRACE("interface " + std::to_string(interface_number));
+    const std::vector<std::string> numbers = published_numbers(*sites_, interface_number);
+    ASSERT_EQ(numbers.size(), expected_counts[static_cast<std::size_t>(interface_number - 1)]);
+    EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size());
+
+    RecordingControls controls;
+    const RunOutcome outcome = run_number_scraper(interface_number, SiteContext{urls, controls});
+    EXPECT_TRUE(outcome.site_answered());
+    EXPECT_TRUE(controls.log().empty());
+    const auto rows = controls.rows();
+    ASSERT_EQ(rows.size(), numbers.size());
+    const std::string country = interface_number >= 3 ? " +86" : "+86";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i], (ListRow{std::to_string(i + 1), country, numbers[i]})) << "row " << i;
+    }
+  }
+}
+
+TEST_F(SampleSitesRuns, EveryInterfaceLogsTheFirstMessageOfANumber) {
+  const SiteUrls urls = urls_of(*sites_);
+  const std::regex time_shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    for (std::size_t pick : {0u, 7u}) {
+      const std::string number = published_numbers(*sites_, interface_number).at(pick);
+      SCOPED_TRACE("interface " + std::to_string(interface_number) + " number " + number);
+      const FirstMessage expected = published_first_message(*sites_, interface_number, number);
+      ASSERT_FALSE(expected.content.empty());
+      EXPECT_NE(expected.content.find("验证码"), std::string::npos);
+      EXPECT_TRUE(std::regex_match(expected.time, time_shape)) << expected.time;
+
+      RecordingControls controls(number);
+      const RunOutcome outcome = run_message_scraper(interface_number, SiteContext{urls, controls});
+      EXPECT_TRUE(outcome.site_answered());
+      EXPECT_EQ(utf8_all(controls.log()),
+                std::vector<std::string>{
+                    entry_utf8(number, expected.source, expected.content, expected.time)});
+    }
+  }
+}
+
+TEST_F(SampleSitesRuns, UnknownNumberGivesAnEntryWithEmptyFields) {
+  const SiteUrls urls = urls_of(*sites_);
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    RecordingControls controls("10000000000");
+    const RunOutcome outcome = run_message_scraper(interface_number, SiteContext{urls, controls});
+    EXPECT_TRUE(outcome.site_answered());
+    EXPECT_EQ(utf8_all(controls.log()),
+              std::vector<std::string>{entry_utf8("10000000000", "", "", "")});
+  }
+}
+
+TEST(SampleSites, NewMessagesWithNewCodesAppearOverTime) {
+  SampleSitesOptions options;
+  options.message_interval = std::chrono::milliseconds(200);
+  SampleSites sites(options);
+  sites.start();
+  const SiteUrls urls = urls_of(sites);
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    SCOPED_TRACE("interface " + std::to_string(interface_number));
+    const std::string number = published_numbers(sites, interface_number).front();
+    auto fetch = [&] {
+      RecordingControls controls(number);
+      run_message_scraper(interface_number, SiteContext{urls, controls});
+      return utf8_all(controls.log()).at(0);
+    };
+    const std::string first = fetch();
+    std::string later = first;
+    // A generous budget: a new message is due every 200 ms.
+    for (int attempt = 0; attempt < 100 && later == first; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      later = fetch();
+    }
+    EXPECT_NE(later, first);
+    const auto time_of = [](const std::string& entry) {
+      const auto at = entry.find("信息时间：\r\n");
+      return entry.substr(at, 40);
+    };
+    EXPECT_GE(time_of(later), time_of(first));
+  }
+}
+
+TEST(SampleSites, PortsAndBaseUrls) {
+  SampleSites sites;
+  EXPECT_EQ(sites.port(1), 0);
+  sites.start();
+  std::set<int> ports;
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    EXPECT_GT(sites.port(interface_number), 0);
+    ports.insert(sites.port(interface_number));
+    EXPECT_EQ(sites.base_url(interface_number),
+              "http://127.0.0.1:" + std::to_string(sites.port(interface_number)));
+  }
+  EXPECT_EQ(ports.size(), 4u);
+  EXPECT_THROW(sites.port(5), std::out_of_range);
+  sites.stop();
+  sites.stop();  // a second stop is harmless
+}
+
+TEST(SampleSites, ABusyPortIsReported) {
+  SampleSites first;
+  first.start();
+  SampleSitesOptions options;
+  options.ports = {0, first.port(2), 0, 0};
+  SampleSites second(options);
+  EXPECT_THROW(second.start(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace sms::test
