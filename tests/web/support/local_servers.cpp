@@ -67,6 +67,9 @@ LocalServer::LocalServer(SelfSignedTls) : server_(make_tls_server()), scheme_("h
 }
 
 void LocalServer::start() {
+  // One request per connection: the connections the client keeps for reuse
+  // would otherwise hold stop() until the server's keep-alive time-out.
+  server_->set_keep_alive_max_count(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
     throw std::runtime_error("cannot bind a test server on 127.0.0.1");

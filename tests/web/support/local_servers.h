@@ -1,7 +1,8 @@
 #pragma once
 
 // cpp-httplib servers on 127.0.0.1 (a free port), run on a thread of their
-// own for the life of the object.
+// own for the life of the object. Each connection carries one request (the
+// raw RecordingServer is the one for connection reuse).
 
 #include <httplib.h>
 

@@ -99,7 +99,12 @@ Reply http_reply(int status, const std::string& body, const std::vector<std::str
 
 RecordingServer::RecordingServer(Handler handler) : handler_(std::move(handler)) {
   if (!handler_) {
-    handler_ = [](const RecordedRequest&) { return http_reply(200, "ok"); };
+    handler_ = [](const RecordedRequest& request) {
+      if (request.request_line().rfind("HEAD ", 0) == 0) {
+        return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"};
+      }
+      return http_reply(200, "ok");
+    };
   }
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -204,13 +209,17 @@ void RecordingServer::serve(int socket, int connection) {
     }
     arrived_.notify_all();
     const Reply reply = handler_(request);
-    if (reply.never_answer) {
+    if (!send_all(socket, reply.bytes)) {
+      ::close(socket);
+      return;
+    }
+    if (reply.go_silent) {
       while (read_more()) {
       }
       ::close(socket);
       return;
     }
-    if (!send_all(socket, reply.bytes) || reply.close) {
+    if (reply.close) {
       ::close(socket);
       return;
     }

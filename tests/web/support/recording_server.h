@@ -30,9 +30,9 @@ struct RecordedRequest {
 };
 
 struct Reply {
-  std::string bytes;          // written as they stand
-  bool never_answer = false;  // hold the connection open and stay silent
-  bool close = false;         // close the connection after the reply
+  std::string bytes;       // written as they stand
+  bool go_silent = false;  // after the bytes, hold the connection open and send nothing
+  bool close = false;      // close the connection after the reply
 };
 
 // "HTTP/1.1 <status>" with the given header lines, Content-Length and body.
