@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScrollBar>
 
 namespace sms {
 
@@ -64,6 +65,13 @@ QTreeWidgetItem* NumberList::make_row() {
     row->setTextAlignment(column, kColumns[column].alignment);
   }
   return row;
+}
+
+void NumberList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QScrollBar& sideways = *horizontalScrollBar();
+  const int columns_at = sideways.value();
+  QTreeWidget::scrollTo(index, hint);
+  sideways.setValue(columns_at);
 }
 
 void NumberList::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/number_list.h"
@@ -111,6 +112,26 @@ TEST_F(RowClickTest, RowWithAnEmptyNumberEmptiesTheBox) {
   window().write_text("typed");
   click(2);
   EXPECT_EQ(box(), "");
+}
+
+TEST_F(RowClickTest, ClickingACellKeepsTheColumnsInPlace) {
+  for (int row = kRows; row < 40; ++row) {
+    window().set_cell_text(window().insert_row(-1, std::to_string(row + 1)), 2, number(row));
+  }
+  QHeaderView& header = *list().header();
+  // The columns are wider than the view.
+  ASSERT_TRUE(wait_until([&] { return list().horizontalScrollBar()->maximum() > 0; }, 2000));
+  const QPoint number_cell(header.sectionViewportPosition(2) + header.sectionSize(2) / 2,
+                           row_centre(window(), 3).y());
+  QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, number_cell);
+  EXPECT_EQ(box(), number(3));
+  EXPECT_EQ(list().horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(header.sectionViewportPosition(0), 0);
+
+  // Rows further down still scroll into view.
+  QTest::keyClick(&list(), Qt::Key_End);
+  EXPECT_GT(list().verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list().horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(RowClickTest, HeaderClicksChangeNothing) {

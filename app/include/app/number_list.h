@@ -21,6 +21,10 @@ class NumberList : public QTreeWidget {
   // A row with the cells' alignments of this list.
   static QTreeWidgetItem* make_row();
 
+  // Brings the row into view by scrolling up or down only: the columns stay
+  // where the user left them, whichever cell was clicked.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
  signals:
   // The left button was pressed and released inside the rows area, on a row
   // or on empty space. Emitted after the list has updated its selection for

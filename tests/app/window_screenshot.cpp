@@ -1,0 +1,65 @@
+// window-screenshot: opens the window on in-process sample sites, fetches the
+// numbers of interface 1, picks the first one, polls until its message has
+// arrived, saves the window's own picture and keeps the window up for a while
+// so a screenshot of the whole screen can be taken.
+//
+//   window-screenshot OUTPUT.png [SECONDS_TO_STAY]
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "app/number_list.h"
+#include "sample_sites/sample_sites.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window-screenshot OUTPUT.png [SECONDS_TO_STAY]\n");
+    return 2;
+  }
+  const int stay_seconds = argc > 2 ? std::atoi(argv[2]) : 0;
+
+  sms::SampleSites sites;
+  sites.start();
+  sms::MainWindow window(
+      sms::SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}});
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    return 1;
+  }
+
+  QTest::mouseClick(window.按钮2, Qt::LeftButton);
+  sms::NumberList& list = *window.超级列表框1;
+  if (!QTest::qWaitFor([&] { return list.topLevelItemCount() > 0; }, 15000)) {
+    std::fprintf(stderr, "window-screenshot: no numbers arrived\n");
+    return 1;
+  }
+  QTest::qWait(300);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualItemRect(list.topLevelItem(0)).center());
+
+  const QString log_before = window.日志框->toPlainText();
+  QTest::mouseClick(window.按钮1, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return window.日志框->toPlainText().size() > log_before.size(); },
+                       15000)) {
+    std::fprintf(stderr, "window-screenshot: no message arrived\n");
+    return 1;
+  }
+  QTest::qWait(300);
+
+  if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
+    std::fprintf(stderr, "window-screenshot: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  QTest::qWait(stay_seconds * 1000);
+  return 0;
+}
