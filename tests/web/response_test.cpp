@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "local_servers.h"
@@ -25,20 +26,19 @@ using test::RecordingServer;
 using test::Reply;
 
 TEST(Response, HeadersComeBackAsNameColonValueLinesAndTheBodyRaw) {
-  RecordingServer server([](const RecordedRequest&) {
-    return Reply{
-        std::string("HTTP/1.1 200 OK\r\n"
-                    "X-One:   1  \r\n"
-                    "Set-Cookie: a=1; path=/\r\n"
-                    "Set-Cookie:b=2\r\n"
-                    "X-Folded: first\r\n"
-                    "\tsecond\r\n"
-                    "Content-Encoding: gzip\r\n"
-                    "Content-Length: 5\r\n"
-                    "\r\n"
-                    "z\0\x1f\x8b!",
-                    5 + 158)};
-  });
+  static constexpr char kAnswer[] =
+      "HTTP/1.1 200 OK\r\n"
+      "X-One:   1  \r\n"
+      "Set-Cookie: a=1; path=/\r\n"
+      "Set-Cookie:b=2\r\n"
+      "X-Folded: first\r\n"
+      "\tsecond\r\n"
+      "Content-Encoding: gzip\r\n"
+      "Content-Length: 5\r\n"
+      "\r\n"
+      "z\0\x1f\x8b!";
+  RecordingServer server(
+      [](const RecordedRequest&) { return Reply{std::string(kAnswer, sizeof kAnswer - 1)}; });
   const Outcome outcome = fetch(server.url());
   EXPECT_EQ(outcome.failure, HttpFailure::none);
   EXPECT_EQ(outcome.status, 200);
@@ -176,6 +176,9 @@ TEST(Cookies, AreGatheredMergedAndCarriedToTheNextCall) {
   EXPECT_EQ(fetch(server.url("/login")).received_cookies, "a=1; b=2") << "gathered anyway";
 }
 
+// 64 MiB take a while under the thread sanitizer on a busy machine.
+constexpr std::chrono::seconds kLargeBodyBudget{200};
+
 // Streams size bytes in pieces, without a Content-Length.
 void serve_streamed(LocalServer& site, const std::string& path, long long size) {
   site.server().Get(path, [size](const httplib::Request&, httplib::Response& response) {
@@ -196,7 +199,7 @@ void serve_streamed(LocalServer& site, const std::string& path, long long size) 
 TEST(BodyBound, ABodyUpToTheBoundArrivesWhole) {
   LocalServer site;
   serve_streamed(site, "/at-bound", kMaxResponseBytes);
-  const Outcome outcome = fetch(site.url("/at-bound"));
+  const Outcome outcome = fetch(site.url("/at-bound"), {}, kLargeBodyBudget);
   EXPECT_EQ(outcome.failure, HttpFailure::none);
   EXPECT_EQ(static_cast<long long>(outcome.body.size()), kMaxResponseBytes);
 }
@@ -204,7 +207,7 @@ TEST(BodyBound, ABodyUpToTheBoundArrivesWhole) {
 TEST(BodyBound, OneByteMoreEndsTheExchangeAsAFailure) {
   LocalServer site;
   serve_streamed(site, "/over-bound", kMaxResponseBytes + 1);
-  const Outcome outcome = fetch(site.url("/over-bound"));
+  const Outcome outcome = fetch(site.url("/over-bound"), {}, kLargeBodyBudget);
   EXPECT_EQ(outcome.failure, HttpFailure::too_large);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.headers, "");

@@ -2,6 +2,7 @@
 
 // One call of http_request with every output asked for.
 
+#include <chrono>
 #include <string>
 
 #include "budget.h"
@@ -19,13 +20,14 @@ struct Outcome {
   HttpFailure failure = HttpFailure::object_creation;
 };
 
-inline Outcome fetch(const Text& url, HttpOptions options = {}) {
+inline Outcome fetch(const Text& url, HttpOptions options = {},
+                     std::chrono::seconds budget = kNetworkBudget) {
   Outcome outcome;
   options.response_headers = &outcome.headers;
   options.status_code = &outcome.status;
   options.received_cookies = &outcome.received_cookies;
   options.failure = &outcome.failure;
-  outcome.body = within_budget([&] { return http_request(url, options); });
+  outcome.body = within_budget([&] { return http_request(url, options); }, budget);
   return outcome;
 }
 

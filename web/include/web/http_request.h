@@ -11,6 +11,20 @@
 // proxy_auth_kind to 1; send_cookies and reuse_object act only when given, so
 // a given but empty cookie text still sends an empty Cookie header. The
 // pointers name the caller's own variables, read and written in place.
+//
+// On the wire: HTTP/1.1 only to http and https addresses; code page 936
+// texts (url, header values, text body) go out as UTF-8, the url's non-ASCII
+// bytes and blanks percent-encoded; up to 10 redirects are followed; the
+// server's certificate is checked against the system's trusted authorities.
+// Besides our headers only Host, Content-Length and, through a proxy,
+// Proxy-Connection go out. A header with an empty name or a line break in it
+// is left out. Connections are kept and reused by later calls to the same
+// server, from any thread.
+//
+// Without a response (refused, silent, certificate rejected, body too large,
+// cancelled) the call behaves as a failed send: empty body, empty response
+// headers, status 0, and as received cookies nothing or, when merging, the
+// cookies sent in their normal form.
 
 #include <memory>
 
@@ -58,8 +72,9 @@ struct HttpOptions {
   bool no_redirect = false;    // true returns a redirect instead of following it
   Bytes post_bytes{};          // request body as bytes; sent instead of post_text when not empty
   Text proxy_address{};        // proxy server, "host:port"; empty: no proxy
-  // Connect and idle time-out of every phase; 0 or below: 15 s; -1: libcurl's
-  // own limits.
+  // Seconds for connecting (name lookup, TCP, TLS, proxy tunnel) and, once
+  // connected, the longest silence in either direction; 0 or below: 15 s;
+  // -1: libcurl's own limits (5 min to connect, silence unbounded).
   int timeout_seconds = 0;
   Text proxy_user{};
   Text proxy_password{};
@@ -77,9 +92,9 @@ Bytes http_request(const Text& url, const HttpOptions& options = {});
 
 // A request object the caller keeps and passes to several calls, one after
 // the other, as HttpOptions::reuse_object. It keeps its connection alive
-// between them. Not for use by two threads at once.
-// The handles are made at the first call that uses the session; when that
-// fails, the call fails as "object_creation" and a later call tries again.
+// between them. Not for use by two threads at once. Its libcurl handles are
+// made at the first call that uses it; when that fails, the call fails as
+// object_creation and a later call tries again.
 class HttpSession {
  public:
   HttpSession();
