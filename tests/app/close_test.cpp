@@ -36,6 +36,7 @@ TEST_F(CloseTest, CloseWhileRequestsHangEndsTheRunsAndShowsNothingMore) {
   closing.start();
   EXPECT_TRUE(window().close());
   EXPECT_LT(closing.elapsed(), std::chrono::milliseconds(kHang).count() / 4);
+  RecordProperty("close_ms", static_cast<int>(closing.elapsed()));
   EXPECT_FALSE(window().isVisible());
   EXPECT_EQ(window().running_runs(), 0);
   EXPECT_FALSE(window().时钟1->isActive());
