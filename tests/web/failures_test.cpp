@@ -46,6 +46,12 @@ TEST(FailedSend, MergingStillNormalisesTheCookiesSent) {
   EXPECT_EQ(cookies, "a=1; b=2");
 }
 
+TEST(FailedSend, UnknownHostFailsItsNameLookup) {
+  // ".invalid" is reserved never to resolve (RFC 6761).
+  expect_failed_send(fetch("http://no-such-host.invalid/", {.timeout_seconds = 10}),
+                     HttpFailure::name_resolution);
+}
+
 TEST(FailedSend, SilentServerTimesOut) {
   RecordingServer server([](const RecordedRequest&) { return Reply{"", true}; });
   const Outcome outcome = fetch(server.url(), {.timeout_seconds = 1});
