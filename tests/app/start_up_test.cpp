@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 #include <vector>
 
 #include "app/number_list.h"
 #include "text/codepage.h"
+#include "text/message_pump.h"
 #include "window_test_support.h"
 
 namespace sms::test {
@@ -148,6 +150,14 @@ TEST_F(StartUpTest, ControlPropertiesMatchTheWindowDefinition) {
     EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
   }
+  // The edit boxes hide their selection while they lack the focus.
+  for (QWidget* box : {static_cast<QWidget*>(w.手机号码框), static_cast<QWidget*>(w.日志框)}) {
+    const QPalette& colours = box->palette();
+    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::Highlight),
+              colours.color(QPalette::Inactive, QPalette::Base));
+    EXPECT_EQ(colours.color(QPalette::Inactive, QPalette::HighlightedText),
+              colours.color(QPalette::Inactive, QPalette::Text));
+  }
 }
 
 TEST_F(StartUpTest, NumberListHasItsThreeColumnsAndNoSorting) {
@@ -223,6 +233,27 @@ TEST_F(StartUpTest, TabOrderFollowsTheOrderOfCreationWithoutTheLabel) {
     radio_tab_stops += (radio->focusPolicy() & Qt::TabFocus) != 0 ? 1 : 0;
   }
   EXPECT_EQ(radio_tab_stops, 1);
+}
+
+TEST_F(StartUpTest, MessagePumpRunsTheEventsWaitingOnTheWindowsThread) {
+  int runs = 0;
+  QMetaObject::invokeMethod(
+      &window(),
+      [&runs] {
+        ++runs;
+        message_pump();  // from inside the pump: does not nest
+      },
+      Qt::QueuedConnection);
+  message_pump();
+  EXPECT_EQ(runs, 1);
+
+  // Other threads have no pump: it does nothing there.
+  QMetaObject::invokeMethod(
+      &window(), [&runs] { ++runs; }, Qt::QueuedConnection);
+  std::thread([] { message_pump(); }).join();
+  EXPECT_EQ(runs, 1);
+  message_pump();
+  EXPECT_EQ(runs, 2);
 }
 
 TEST_F(StartUpTest, RadioButtonsFormOneGroup) {
