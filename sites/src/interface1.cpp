@@ -28,25 +28,24 @@ RunOutcome run_numbers_1(const SiteContext& context) {
   return {};
 }
 
-void extract_chat_message(ScraperRun& run) {
-  run.page_text = extract_between(run.page_text, "<!--End Share-->", "<!--End Share-->");
-  run.message_source = remove_spaces(extract_between(run.page_text, "header-phone\">", "<"));
-  run.message_content = remove_spaces(extract_between(run.page_text, "msg-body\">", "<"));
-  run.message_time = trim_spaces(extract_between(run.page_text, "header-time\">", "<"));
-}
-
-RunOutcome run_message_1(const SiteContext& context) {
+RunOutcome run_chat_message(const SiteContext& context, int interface_number) {
   ScraperRun run;
-  const Text url = concat_text(context.urls.of(kInterface), "/info/86",
+  const Text url = concat_text(context.urls.of(interface_number), "/info/86",
                                encode_path_segment(context.controls.phone_number()), ".html");
   const LoadedPage page = load_page(url);
   if (!page.answered()) {
-    return report_no_answer(context.controls, kInterface, page.failure, RunKind::message);
+    return report_no_answer(context.controls, interface_number, page.failure, RunKind::message);
   }
-  run.page_text = page.text;
-  extract_chat_message(run);
+  run.page_text = extract_between(page.text, "<!--End Share-->", "<!--End Share-->");
+  run.message_source = remove_spaces(extract_between(run.page_text, "header-phone\">", "<"));
+  run.message_content = remove_spaces(extract_between(run.page_text, "msg-body\">", "<"));
+  run.message_time = trim_spaces(extract_between(run.page_text, "header-time\">", "<"));
   append_message_entry(context.controls, run);
   return {};
+}
+
+RunOutcome run_message_1(const SiteContext& context) {
+  return run_chat_message(context, kInterface);
 }
 
 }  // namespace sms

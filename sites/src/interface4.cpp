@@ -1,12 +1,12 @@
 // Interface 4: numbers spread over ten index pages read as one text; message
 // pages laid out like interface 1's at /info/86<number>.html.
 
+#include <utility>
+
 #include "failure_report.h"
 #include "interface_runs.h"
 #include "list_filling.h"
-#include "message_entry.h"
 #include "page_loading.h"
-#include "sites/url_encoding.h"
 #include "text/extract.h"
 #include "text/primitives.h"
 
@@ -31,7 +31,7 @@ RunOutcome run_numbers_4(const SiteContext& context) {
     }
     joined_pages += page.text;
   }
-  run.page_text = joined_pages;
+  run.page_text = std::move(joined_pages);
   extract_all_between(run.page_text, "+86", "<", run.number_list);
   fill_number_list(context.controls, run.number_list, " +86");
   if (!outcome.site_answered()) {
@@ -41,17 +41,8 @@ RunOutcome run_numbers_4(const SiteContext& context) {
 }
 
 RunOutcome run_message_4(const SiteContext& context) {
-  ScraperRun run;
-  const Text url = concat_text(context.urls.of(kInterface), "/info/86",
-                               encode_path_segment(context.controls.phone_number()), ".html");
-  const LoadedPage page = load_page(url);
-  if (!page.answered()) {
-    return report_no_answer(context.controls, kInterface, page.failure, RunKind::message);
-  }
-  run.page_text = page.text;
-  extract_chat_message(run);
-  append_message_entry(context.controls, run);
-  return {};
+  // The message pages have interface 1's layout and path.
+  return run_chat_message(context, kInterface);
 }
 
 }  // namespace sms

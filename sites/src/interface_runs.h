@@ -16,9 +16,9 @@ RunOutcome run_message_3(const SiteContext& context);
 RunOutcome run_numbers_4(const SiteContext& context);
 RunOutcome run_message_4(const SiteContext& context);
 
-// Interface 1's message extraction, which interface 4's pages share: the page
-// narrowed to what lies between the first two "<!--End Share-->", then the
-// first sender, content and time of the narrowed page.
-void extract_chat_message(ScraperRun& run);
+// Interface 1's message run, which interface 4 shares: the page at
+// /info/86<number>.html narrowed to what lies between its first two
+// "<!--End Share-->", then the first sender, content and time found there.
+RunOutcome run_chat_message(const SiteContext& context, int interface_number);
 
 }  // namespace sms

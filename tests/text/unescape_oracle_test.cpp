@@ -70,19 +70,6 @@ std::string json_string(std::u16string_view units) {
   return json + "\"";
 }
 
-std::string describe(const ScriptValue& value) {
-  if (!value) {
-    return "does not compile";
-  }
-  std::string text = "[";
-  for (const char16_t unit : *value) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, " %x", static_cast<unsigned>(unit));
-    text += hex;
-  }
-  return text + " ]";
-}
-
 // One line of the oracle's output: "!" or "=" followed by hex code units.
 ScriptValue parse_oracle_line(const std::string& line) {
   if (line == "!") {
@@ -232,13 +219,13 @@ TEST(UnescapeScriptOracle, AgreesWithNodeOnHandPickedAndRandomBodies) {
     const ScriptValue& expected = (*verdicts)[i];
     compiled += expected.has_value() ? 1 : 0;
     if (i < table_rows) {
-      EXPECT_EQ(describe(*table_values[i]), describe(expected))
+      EXPECT_EQ(test::describe_units(*table_values[i]), test::describe_units(expected))
           << names[i] << ": the table's value differs from node's";
     }
     const ScriptValue actual = evaluate_unescape_script(bodies[i]);
     if (actual != expected && ++mismatches <= 20) {
-      ADD_FAILURE() << names[i] << "\n  node:     " << describe(expected)
-                    << "\n  ours:     " << describe(actual);
+      ADD_FAILURE() << names[i] << "\n  node:     " << test::describe_units(expected)
+                    << "\n  ours:     " << test::describe_units(actual);
     }
   }
   EXPECT_EQ(mismatches, 0);

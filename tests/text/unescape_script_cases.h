@@ -5,11 +5,27 @@
 // unit tests check evaluate_unescape_script against the values; the oracle
 // test also checks that node agrees with every row it can judge.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sms::test {
+
+// A script value as readable text for failure messages: the code units in hex,
+// or "does not compile".
+inline std::string describe_units(const std::optional<std::u16string>& value) {
+  if (!value) {
+    return "does not compile";
+  }
+  std::string text = "[";
+  for (const char16_t unit : *value) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %x", static_cast<unsigned>(unit));
+    text += hex;
+  }
+  return text + " ]";
+}
 
 struct UnescapeScriptCase {
   const char* name;

@@ -15,22 +15,10 @@ namespace {
 using namespace sms::literals;
 using namespace std::string_literals;
 
-std::string describe_units(const std::optional<std::u16string>& value) {
-  if (!value) {
-    return "does not compile";
-  }
-  std::string text = "[";
-  for (const char16_t unit : *value) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, " %x", static_cast<unsigned>(unit));
-    text += hex;
-  }
-  return text + " ]";
-}
-
 TEST(EvaluateUnescapeScript, ReadsTheLiteralThenUnescapes) {
   for (const auto& row : test::unescape_script_cases()) {
-    EXPECT_EQ(describe_units(evaluate_unescape_script(row.body)), describe_units(row.value))
+    EXPECT_EQ(test::describe_units(evaluate_unescape_script(row.body)),
+              test::describe_units(row.value))
         << row.name;
   }
 }
