@@ -5,10 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/install-deps.sh run
+
+cmake --preset app
+cmake --build --preset app --target sms-receiver sample-sites
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MESSAGE'
 run.sh: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set),
-so the window has nowhere to open.
+so the window has nowhere to open. The program is built:
+build/app/app/sms-receiver.
 
 Run it from a desktop session, or inside a virtual X server:
 
@@ -20,12 +26,7 @@ MESSAGE
   exit 1
 fi
 
-scripts/install-deps.sh run
-
-cmake --preset default
-cmake --build --preset default --target sms-receiver sample-sites
-
-build=build/default
+build=build/app
 sites_log=$(mktemp)
 sites_pid=""
 stop_sites() {
