@@ -47,8 +47,10 @@ TEST(FailedSend, MergingStillNormalisesTheCookiesSent) {
 }
 
 TEST(FailedSend, UnknownHostFailsItsNameLookup) {
-  // ".invalid" is reserved never to resolve (RFC 6761).
-  expect_failed_send(fetch("http://no-such-host.invalid/", {.timeout_seconds = 10}),
+  // ".invalid" is reserved never to resolve (RFC 6761). The time-out is long
+  // enough for a resolver that cannot reach its name servers to give up first,
+  // so the failure is a failed lookup wherever the test runs.
+  expect_failed_send(fetch("http://no-such-host.invalid/", {.timeout_seconds = 60}),
                      HttpFailure::name_resolution);
 }
 
