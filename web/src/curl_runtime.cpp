@@ -25,7 +25,9 @@ class ShareLocks {
 };
 
 CURLSH* make_share() {
-  ensure_curl_initialised();
+  if (!ensure_curl_initialised()) {
+    return nullptr;
+  }
   CURLSH* share = curl_share_init();
   if (share == nullptr) {
     return nullptr;
@@ -45,9 +47,9 @@ CURLSH* make_share() {
 
 }  // namespace
 
-void ensure_curl_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+bool ensure_curl_initialised() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return initialised;
 }
 
 CURLSH* shared_lookup_and_tls_caches() {

@@ -8,8 +8,9 @@
 
 namespace sms::detail {
 
-// Runs curl_global_init exactly once, whichever thread gets here first.
-void ensure_curl_initialised();
+// Runs curl_global_init exactly once, whichever thread gets here first;
+// false when it failed, and then libcurl must not be used.
+bool ensure_curl_initialised();
 
 // The share handle every request object joins: name lookups and TLS sessions
 // are remembered across objects and threads, under our locks.

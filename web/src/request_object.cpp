@@ -69,7 +69,9 @@ IdleObjects& idle_objects() {
 }  // namespace
 
 std::unique_ptr<RequestObject> RequestObject::create() {
-  ensure_curl_initialised();
+  if (!ensure_curl_initialised()) {
+    return nullptr;  // every exchange then fails as object_creation
+  }
   CURLSH* const share = shared_lookup_and_tls_caches();
   CURLM* multi = curl_multi_init();
   if (multi == nullptr) {

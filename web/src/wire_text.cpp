@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/codepage.h"
+#include "text/percent_encoding.h"
 
 namespace sms::detail {
 namespace {
@@ -29,19 +30,8 @@ Text as_text(std::string utf8) {
 }  // namespace
 
 std::string url_for_wire(const Text& url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : ansi_to_utf8(url)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    } else {
-      encoded += c;
-    }
-  }
-  return encoded;
+  return percent_encode(ansi_to_utf8(url),
+                        [](unsigned char byte) { return byte > 0x20 && byte < 0x7F; });
 }
 
 std::optional<std::string> header_entry_for_wire(const HeaderPair& header) {
