@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 #include "text/message_pump.h"
 
@@ -13,6 +14,10 @@ thread_local bool pumping = false;
 
 // Processes the events already waiting and returns; never waits for more.
 void pump_gui_events() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr || application->thread() != QThread::currentThread()) {
+    return;
+  }
   // An event handled here may run a routine that pumps again; the inner pump
   // would only nest event processing deeper, so it does nothing.
   if (pumping) {
@@ -26,11 +31,11 @@ void pump_gui_events() {
 }  // namespace
 
 void install_gui_message_pump() {
-  set_message_pump_hook(&pump_gui_events);
-}
-
-void remove_gui_message_pump() {
-  set_message_pump_hook(nullptr);
+  thread_local bool installed = false;
+  if (!installed) {
+    set_message_pump_hook(&pump_gui_events);
+    installed = true;
+  }
 }
 
 }  // namespace sms

@@ -5,8 +5,10 @@
 
 namespace sms {
 
-// Installs the pump for the calling thread, which must be the window's.
+// Installs the pump for the calling thread, the application's. Once per
+// thread is enough; calling it again does nothing. It stays installed: every
+// window of the thread shares it, and once the application is gone it does
+// nothing.
 void install_gui_message_pump();
-void remove_gui_message_pump();
 
 }  // namespace sms

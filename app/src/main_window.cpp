@@ -18,12 +18,11 @@
 #include <utility>
 
 #include "app/number_list.h"
-#include "app/window_channel.h"
+#include "app/run_inbox.h"
 #include "app/worker_runs.h"
 #include "gui_message_pump.h"
 #include "qt_text.h"
 #include "stored_texts.h"
-#include "web/http_request.h"
 
 namespace sms {
 
@@ -73,7 +72,7 @@ MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       urls_(std::move(urls)),
-      channel_(std::make_shared<WindowChannel>(*this)),
+      inbox_(new RunInbox(this)),
       runs_(std::make_unique<WorkerRuns>()) {
   install_gui_message_pump();
 
@@ -89,7 +88,6 @@ MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
 
 MainWindow::~MainWindow() {
   shut_down();
-  remove_gui_message_pump();
 }
 
 void MainWindow::create_controls() {
@@ -135,8 +133,6 @@ void MainWindow::create_controls() {
   connect(超级列表框1, &NumberList::left_clicked, this, &MainWindow::on_number_list_clicked);
   connect(按钮1, &QPushButton::clicked, this, &MainWindow::on_polling_toggle_clicked);
   connect(时钟1, &QTimer::timeout, this, &MainWindow::on_polling_tick);
-  connect(手机号码框, &QLineEdit::textChanged, this,
-          [this](const QString& text) { channel_->mirror_phone_number(to_text(text)); });
 }
 
 void MainWindow::on_created() {
@@ -151,14 +147,12 @@ void MainWindow::shut_down() {
   }
   shut_down_ = true;
   set_period(0);
-  channel_->close();
-  // Every exchange in flight fails at once, and so does every later one, so
-  // the runs come to their end within a fraction of a second.
-  cancel_http_requests();
+  inbox_->close();
+  waiting_rows_.clear();
+  // Every request of the window's runs fails at once, so the runs come to
+  // their end within a fraction of a second.
+  stop_.request_stop();
   runs_->close_and_wait();
-  // The runs are over; requests are open again to whatever comes next in
-  // this process.
-  allow_http_requests();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,22 +1,58 @@
-// The handlers of 按钮2, 超级列表框1, 按钮1 and 时钟1, and the worker runs they
-// start.
+// The handlers of 按钮2, 超级列表框1, 按钮1 and 时钟1, the worker runs they
+// start, and the results that come back from them.
+
+#include <QDebug>
+#include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "app/main_window.h"
-#include "app/window_channel.h"
+#include "app/run_inbox.h"
 #include "app/worker_runs.h"
+#include "qt_text.h"
+#include "sites/run_report.h"
+#include "sites/site_runs.h"
 #include "text/codepage.h"
+#include "text/primitives.h"
 
 namespace sms {
 
 using namespace literals;
 
+namespace {
+
+// Rows go into the list this many at a time, one slice per turn of the event
+// loop, so a list of a hundred thousand numbers never holds the window still.
+constexpr std::size_t kRowsPerSlice = 2000;
+
+// Off the window's thread: the cells as the list shows them.
+std::vector<ListRowTexts> list_row_texts(const std::vector<NumberRow>& rows) {
+  std::vector<ListRowTexts> texts;
+  texts.reserve(rows.size());
+  for (const NumberRow& row : rows) {
+    texts.push_back({to_qstring(row.sequence), to_qstring(row.country), to_qstring(row.number)});
+  }
+  return texts;
+}
+
+// A run that failed inside the program, not at the site: said on stderr for
+// whoever debugs it, and in the log so the user is not left guessing.
+Text run_error_line(int interface_number, bool numbers, const std::exception& error) {
+  qCritical("sms-receiver: a run of interface %d failed: %s", interface_number, error.what());
+  return concat_text("接口"_gbk, number_to_text(interface_number), "：程序出错，"_gbk,
+                     numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
+}
+
+}  // namespace
+
 void MainWindow::on_number_fetch_clicked() {
   append_text("正在获取手机号码，请勿重复点击。\r\n"_gbk);
   // Rows of a run started before this click no longer belong in the list.
   ++list_generation_;
+  waiting_rows_.clear();
   clear_rows();
   if (const int interface_number = checked_interface(); interface_number != 0) {
-    start_run(number_scraper(interface_number));
+    start_number_run(interface_number);
   }
 }
 
@@ -39,12 +75,13 @@ void MainWindow::on_polling_toggle_clicked() {
 }
 
 void MainWindow::on_polling_tick() {
-  if (read_text().empty()) {
+  const Text phone_number = read_text();
+  if (phone_number.empty()) {
     append_text("请填写号码！\r\n"_gbk);
     return;
   }
   if (const int interface_number = checked_interface(); interface_number != 0) {
-    start_run(message_scraper(interface_number));
+    start_message_run(interface_number, phone_number);
   }
 }
 
@@ -57,33 +94,78 @@ int MainWindow::checked_interface() const {
   return 0;
 }
 
-void MainWindow::start_run(Scraper scraper) {
-  if (scraper == nullptr || shut_down_) {
+void MainWindow::start_number_run(int interface_number) {
+  if (shut_down_) {
     return;
   }
-  auto controls = std::make_shared<RunControls>(channel_, list_generation_);
-  runs_->start([scraper, urls = urls_, controls] {
+  // On the worker thread the run touches no widget and nothing of the
+  // window's but the inbox, which outlives every run.
+  runs_->start([this, inbox = inbox_, urls = urls_, stop = stop_.get_token(), interface_number,
+                list_generation = list_generation_] {
     try {
-      scraper(SiteContext{urls, *controls});
-    } catch (...) {
-      // A run reports nothing; whatever it showed so far stays.
+      const NumberRunResult result = fetch_numbers(interface_number, urls, stop);
+      inbox->post([this, rows = list_row_texts(result.rows), line = failure_line(result),
+                   list_generation]() mutable {
+        show_number_result(std::move(rows), line, list_generation);
+      });
+    } catch (const std::exception& error) {
+      inbox->post(
+          [this, line = run_error_line(interface_number, true, error)] { show_run_error(line); });
     }
   });
 }
 
-void MainWindow::show_run_log(const Text& text) {
-  if (!shut_down_) {
-    append_text(text);
+void MainWindow::start_message_run(int interface_number, const Text& phone_number) {
+  if (shut_down_) {
+    return;
+  }
+  runs_->start([this, inbox = inbox_, urls = urls_, stop = stop_.get_token(), interface_number,
+                phone_number] {
+    try {
+      MessageRunResult result = fetch_message(interface_number, urls, phone_number, stop);
+      inbox->post([this, result = std::move(result)] { show_message_result(result); });
+    } catch (const std::exception& error) {
+      inbox->post(
+          [this, line = run_error_line(interface_number, false, error)] { show_run_error(line); });
+    }
+  });
+}
+
+void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const Text& failure_line,
+                                    unsigned list_generation) {
+  if (!failure_line.empty()) {
+    append_text(failure_line);
+  }
+  if (list_generation != list_generation_) {
+    return;
+  }
+  // Rows go in at the top from the last to the first, so the list reads 1..N
+  // from top to bottom above whatever it held, as if each row had been
+  // inserted at the top in turn.
+  waiting_rows_ = std::move(rows);
+  insert_waiting_rows();
+}
+
+void MainWindow::insert_waiting_rows() {
+  if (waiting_rows_.empty()) {
+    return;
+  }
+  const std::size_t slice = std::min(kRowsPerSlice, waiting_rows_.size());
+  const auto first = waiting_rows_.end() - static_cast<std::ptrdiff_t>(slice);
+  insert_rows(0, std::vector<ListRowTexts>(first, waiting_rows_.end()));
+  waiting_rows_.erase(first, waiting_rows_.end());
+  if (!waiting_rows_.empty()) {
+    QMetaObject::invokeMethod(this, &MainWindow::insert_waiting_rows, Qt::QueuedConnection);
   }
 }
 
-void MainWindow::show_run_row(int position, const ListRow& row, unsigned list_generation) {
-  if (shut_down_ || list_generation != list_generation_) {
-    return;
-  }
-  const int index = insert_row(position, row.sequence);
-  set_cell_text(index, 1, row.country);
-  set_cell_text(index, 2, row.number);
+void MainWindow::show_message_result(const MessageRunResult& result) {
+  // The entry shows what the phone box holds now, not what was asked for.
+  append_text(result.message ? message_entry(read_text(), *result.message) : failure_line(result));
+}
+
+void MainWindow::show_run_error(const Text& line) {
+  append_text(line);
 }
 
 }  // namespace sms

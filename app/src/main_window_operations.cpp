@@ -78,6 +78,26 @@ int MainWindow::insert_row(int position, const Text& first_cell) {
   return index;
 }
 
+void MainWindow::insert_rows(int position, const std::vector<ListRowTexts>& rows) {
+  const int count = 超级列表框1->topLevelItemCount();
+  const int index = position < 0 || position > count ? count : position;
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const ListRowTexts& cells : rows) {
+    QTreeWidgetItem* row = NumberList::make_row();
+    for (int column = 0; column < NumberList::kColumnCount; ++column) {
+      row->setText(column, cells[static_cast<std::size_t>(column)]);
+    }
+    items.append(row);
+  }
+  // One insertion for all of them: the list moves its rows once.
+  超级列表框1->insertTopLevelItems(index, items);
+}
+
+int MainWindow::rows_waiting() const {
+  return static_cast<int>(waiting_rows_.size());
+}
+
 void MainWindow::set_cell_text(int row, int column, const Text& text) {
   QTreeWidgetItem* item = 超级列表框1->topLevelItem(row);
   if (item == nullptr || column < 0 || column >= NumberList::kColumnCount) {

@@ -1,5 +1,6 @@
 #include "app/worker_runs.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -14,22 +15,28 @@ void WorkerRuns::start(std::function<void()> routine) {
     return;
   }
   reap_finished();
-  auto finished = std::make_shared<std::atomic<bool>>(false);
+  // The run is recorded before its thread exists, so no thread ever runs
+  // unrecorded (and unjoined). A run that cannot be started leaves nothing
+  // behind: the click or tick that asked for it has no effect.
+  std::list<Run> started;
   try {
-    std::thread thread([routine = std::move(routine), finished] {
+    Run& run = started.emplace_back();
+    run.thread = std::thread([routine = std::move(routine), finished = &run.finished] {
       routine();
       finished->store(true, std::memory_order_release);
     });
-    runs_.push_back(Run{std::move(thread), std::move(finished)});
   } catch (const std::system_error&) {
-    // No thread: the click or tick that asked for the run has no effect.
+    return;
+  } catch (const std::bad_alloc&) {
+    return;
   }
+  runs_.splice(runs_.end(), started);  // the node, and so &finished, stays put
 }
 
 int WorkerRuns::running() const {
   int count = 0;
   for (const Run& run : runs_) {
-    if (!run.finished->load(std::memory_order_acquire)) {
+    if (!run.finished.load(std::memory_order_acquire)) {
       ++count;
     }
   }
@@ -46,7 +53,7 @@ void WorkerRuns::close_and_wait() {
 
 void WorkerRuns::reap_finished() {
   for (auto run = runs_.begin(); run != runs_.end();) {
-    if (run->finished->load(std::memory_order_acquire)) {
+    if (run->finished.load(std::memory_order_acquire)) {
       run->thread.join();  // its routine has returned: the thread is ending
       run = runs_.erase(run);
     } else {

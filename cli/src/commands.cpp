@@ -1,10 +1,10 @@
 #include "commands.h"
 
-#include <chrono>
 #include <ostream>
+#include <utility>
 
-#include "collecting_controls.h"
-#include "sites/run_outcome.h"
+#include "sites/run_report.h"
+#include "sites/site_runs.h"
 #include "text/codepage.h"
 
 namespace sms::cli {
@@ -12,79 +12,82 @@ namespace {
 
 constexpr auto kPollingPeriod = std::chrono::milliseconds(4000);
 
-// The run's log lines: an entry goes to out as it stands, an error line to err
-// without its line break and with the program's name in front.
-void print_log(CollectingControls& controls, bool site_answered, std::ostream& out,
-               std::ostream& err) {
-  for (const Text& text : controls.take_log()) {
-    if (site_answered) {
-      out << ansi_to_utf8(text);
-    } else {
-      std::string line = ansi_to_utf8(text);
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
-      }
-      err << "sms-fetch: " << line << "\n";
-    }
+// A failure line goes to err without its line break, after the program's name.
+void print_failure(const Text& line, std::ostream& err) {
+  std::string text = ansi_to_utf8(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
   }
-  out.flush();
+  err << "sms-fetch: " << text << "\n";
   err.flush();
+}
+
+// The entry of an answered run on out, the failure line of another on err.
+void print_message_result(const MessageRunResult& result, const Text& phone_number,
+                          std::ostream& out, std::ostream& err) {
+  if (result.message) {
+    out << ansi_to_utf8(message_entry(phone_number, *result.message));
+    out.flush();
+  } else {
+    print_failure(failure_line(result), err);
+  }
 }
 
 }  // namespace
 
-void StopSignal::request_stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-  }
-  changed_.notify_all();
-}
+StoppableWait::StoppableWait(std::stop_token stop) : stop_(std::move(stop)) {}
 
-bool StopSignal::wait_until(std::chrono::steady_clock::time_point deadline) {
+bool StoppableWait::wait_until(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_until(lock, deadline, [this] { return stopped_.load(); });
+  return changed_.wait_until(lock, stop_, deadline, [] { return false; }) || stop_.stop_requested();
 }
 
 int run_numbers(const Arguments& arguments, const SiteUrls& urls, std::ostream& out,
                 std::ostream& err) {
-  CollectingControls controls;
-  const RunOutcome outcome =
-      run_number_scraper(arguments.interface_number, SiteContext{urls, controls});
-  for (const ListRow& row : controls.rows()) {
-    out << ansi_to_utf8(row.sequence) << '\t' << ansi_to_utf8(row.country) << '\t'
-        << ansi_to_utf8(row.number) << '\n';
+  const NumberRunResult result = fetch_numbers(arguments.interface_number, urls);
+  std::string rows;
+  for (const NumberRow& row : result.rows) {
+    rows += ansi_to_utf8(row.sequence);
+    rows += '\t';
+    rows += ansi_to_utf8(row.country);
+    rows += '\t';
+    rows += ansi_to_utf8(row.number);
+    rows += '\n';
   }
-  print_log(controls, false, out, err);  // a number run logs only its error line
-  return outcome.site_answered() ? 0 : 1;
+  out << rows;
+  out.flush();
+  if (!result.site_answered()) {
+    print_failure(failure_line(result), err);
+  }
+  return result.site_answered() ? 0 : 1;
 }
 
 int run_message(const Arguments& arguments, const SiteUrls& urls, std::ostream& out,
                 std::ostream& err) {
-  CollectingControls controls(utf8_to_ansi(arguments.number));
-  const RunOutcome outcome =
-      run_message_scraper(arguments.interface_number, SiteContext{urls, controls});
-  print_log(controls, outcome.site_answered(), out, err);
-  return outcome.site_answered() ? 0 : 1;
+  const Text phone_number = utf8_to_ansi(arguments.number);
+  const MessageRunResult result = fetch_message(arguments.interface_number, urls, phone_number);
+  print_message_result(result, phone_number, out, err);
+  return result.site_answered() ? 0 : 1;
 }
 
 int run_watch(const Arguments& arguments, const SiteUrls& urls, std::ostream& out,
-              std::ostream& err, StopSignal& stop) {
-  CollectingControls controls(utf8_to_ansi(arguments.number));
+              std::ostream& err, std::stop_token stop) {
+  const Text phone_number = utf8_to_ansi(arguments.number);
+  StoppableWait wait(stop);
   int status = 0;
   auto next_run = std::chrono::steady_clock::now();
   for (int run = 0; !arguments.count || run < *arguments.count; ++run) {
-    if (run > 0 && stop.wait_until(next_run)) {
+    if (run > 0 && wait.wait_until(next_run)) {
       break;
     }
     next_run += kPollingPeriod;
-    const RunOutcome outcome =
-        run_message_scraper(arguments.interface_number, SiteContext{urls, controls});
+    const MessageRunResult result =
+        fetch_message(arguments.interface_number, urls, phone_number, stop);
     if (stop.stop_requested()) {
       break;  // the run was cut short on purpose; its result means nothing
     }
-    print_log(controls, outcome.site_answered(), out, err);
-    if (!outcome.site_answered()) {
+    print_message_result(result, phone_number, out, err);
+    if (!result.site_answered()) {
       status = 1;
     }
   }

@@ -2,11 +2,11 @@
 
 #include <csignal>
 #include <iostream>
+#include <stop_token>
 #include <thread>
 
 #include "arguments.h"
 #include "commands.h"
-#include "web/http_request.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using sms::cli::Arguments;
 
 // Runs watch with SIGINT and SIGTERM turned into a clean stop: the signals are
 // blocked before any other thread exists and received by one thread of ours,
-// which ends the wait and the request in flight.
+// which requests the stop the watch's wait and requests listen to.
 int watch_until_interrupted(const Arguments& arguments, const sms::SiteUrls& urls) {
   sigset_t signals;
   sigemptyset(&signals);
@@ -23,16 +23,15 @@ int watch_until_interrupted(const Arguments& arguments, const sms::SiteUrls& url
   sigaddset(&signals, SIGUSR1);  // our own: the watch is over
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  sms::cli::StopSignal stop;
+  std::stop_source stop;
   std::thread receiver([&signals, &stop] {
     int received = 0;
     sigwait(&signals, &received);
     if (received != SIGUSR1) {
       stop.request_stop();
-      sms::cancel_http_requests();
     }
   });
-  const int status = sms::cli::run_watch(arguments, urls, std::cout, std::cerr, stop);
+  const int status = sms::cli::run_watch(arguments, urls, std::cout, std::cerr, stop.get_token());
   if (!stop.stop_requested()) {
     pthread_kill(receiver.native_handle(), SIGUSR1);
   }

@@ -50,21 +50,52 @@ TEST_F(CloseTest, CloseWhileRequestsHangEndsTheRunsAndShowsNothingMore) {
 }
 
 TEST_F(CloseTest, DestroyingAWindowWithRunsWaitingIsSafe) {
-  sites().set_response_delay(2, std::chrono::seconds(60));
+  constexpr auto kHang = std::chrono::seconds(60);
+  sites().set_response_delay(2, kHang);
   QTest::mouseClick(window().单选框2, Qt::LeftButton);
   QTest::mouseClick(window().按钮2, Qt::LeftButton);
   QTest::mouseClick(window().按钮2, Qt::LeftButton);
   ASSERT_EQ(window().running_runs(), 2);
+
+  QElapsedTimer destroying;
+  destroying.start();
   window_.reset();
+  // The runs were stopped and waited for, well before their pages could come.
+  EXPECT_LT(destroying.elapsed(), std::chrono::milliseconds(kHang).count() / 4);
+  RecordProperty("destroy_ms", static_cast<int>(destroying.elapsed()));
   // Nothing left behind reaches for the destroyed window.
   QTest::qWait(200);
+}
+
+// Each window owns the stop of its own runs: closing one leaves the runs of
+// another, waiting on the same site, to bring their rows.
+TEST_F(CloseTest, ClosingOneWindowLeavesAnotherWindowsRunsAlone) {
+  const std::vector<NumberRow> expected = expected_rows(1);
+  ASSERT_FALSE(expected.empty());
+  sites().set_response_delay(1, std::chrono::milliseconds(1500));
+  std::unique_ptr<MainWindow> other = open_window();
+
+  QTest::mouseClick(window().按钮2, Qt::LeftButton);
+  QTest::mouseClick(other->按钮2, Qt::LeftButton);
+  ASSERT_EQ(window().running_runs(), 1);
+  ASSERT_EQ(other->running_runs(), 1);
+  const Text other_log = other->log_text();
+
+  EXPECT_TRUE(window().close());
+  EXPECT_EQ(window().running_runs(), 0);
+  ASSERT_EQ(other->running_runs(), 1) << "the other window's run was still waiting";
+
+  ASSERT_TRUE(wait_until([&] { return list_rows(*other).size() == expected.size(); }));
+  EXPECT_EQ(list_rows(*other), expected);
+  EXPECT_EQ(other->log_text(), other_log) << "no failure line: the run was not stopped";
+  EXPECT_EQ(window().超级列表框1->topLevelItemCount(), 0);
 }
 
 TEST_F(CloseTest, AWindowOpenedAfterAnotherClosedFetchesAgain) {
   window().close();
   window_.reset();
 
-  const std::vector<ListRow> expected = expected_rows(1);
+  const std::vector<NumberRow> expected = expected_rows(1);
   ASSERT_FALSE(expected.empty());
   std::unique_ptr<MainWindow> next = open_window();
   QTest::mouseClick(next->按钮2, Qt::LeftButton);

@@ -24,7 +24,7 @@ TEST_F(ControlOperationsTest, InsertRowPlacesRowsAndReturnsTheirIndex) {
   EXPECT_EQ(w.insert_row(2, "c"), 2);
   EXPECT_EQ(w.insert_row(99, "e"), 4);  // past the end: appended
   std::vector<Text> first_cells;
-  for (const ListRow& row : list_rows(w)) {
+  for (const NumberRow& row : list_rows(w)) {
     first_cells.push_back(row.sequence);
   }
   EXPECT_EQ(first_cells, (std::vector<Text>{"a", "b", "c", "d", "e"}));

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/number_list.h"
+#include "support/page_server.h"
 #include "text/codepage.h"
 #include "window_test_support.h"
 
@@ -24,7 +25,7 @@ class NumberFetchTest : public WindowTest, public ::testing::WithParamInterface<
 
 TEST_P(NumberFetchTest, CheckedInterfaceFillsTheListAndLogsOneLine) {
   const int interface_number = GetParam();
-  const std::vector<ListRow> expected = expected_rows(interface_number);
+  const std::vector<NumberRow> expected = expected_rows(interface_number);
   ASSERT_FALSE(expected.empty());
 
   window().insert_row(0, "stale");
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, NumberFetchTest, ::testing::Values(1, 2, 3,
 using NumberFetchClicksTest = WindowTest;
 
 TEST_F(NumberFetchClicksTest, ASecondClickWhileTheFirstRunWaitsShowsOneListNotTwo) {
-  const std::vector<ListRow> expected = expected_rows(1);
+  const std::vector<NumberRow> expected = expected_rows(1);
   ASSERT_FALSE(expected.empty());
   const Text log_before = window().log_text();
   sites().set_response_delay(1, std::chrono::milliseconds(300));
@@ -64,6 +65,61 @@ TEST_F(NumberFetchClicksTest, ASecondClickWhileTheFirstRunWaitsShowsOneListNotTw
   ASSERT_TRUE(wait_until([&] { return list_rows(window()).size() >= expected.size(); }));
   QTest::qWait(100);  // anything still on its way to the window arrives
   EXPECT_EQ(list_rows(window()), expected);
+}
+
+// Rows go in at the top, as if inserted one by one from the last number to
+// the first: a row put into the list while the run waited stays below them.
+TEST_F(NumberFetchClicksTest, RowsArriveAtTheTopInPageOrder) {
+  const std::vector<NumberRow> expected = expected_rows(3);
+  ASSERT_FALSE(expected.empty());
+  sites().set_response_delay(3, std::chrono::milliseconds(500));
+  QTest::mouseClick(window().单选框3, Qt::LeftButton);
+  QTest::mouseClick(window().按钮2, Qt::LeftButton);
+  const int index = window().insert_row(0, "mine");
+  window().set_cell_text(index, 2, "13800000000");
+
+  ASSERT_TRUE(wait_until([&] { return list_rows(window()).size() == expected.size() + 1; }));
+  std::vector<NumberRow> rows = expected;
+  rows.push_back(NumberRow{"mine", "", "13800000000"});
+  EXPECT_EQ(list_rows(window()), rows);
+}
+
+// A list of thousands goes in a slice at a time and ends up whole and in
+// order; a fetch in the middle of it starts the list afresh.
+TEST_F(NumberFetchClicksTest, ALongListArrivesWholeAndInOrder) {
+  constexpr int kNumbers = 9000;
+  std::string page;
+  for (int i = 1; i <= kNumbers; ++i) {
+    page += "<h3>+86 " + std::to_string(13000000000LL + i) + "</h3>";
+  }
+  PageServer site;
+  site.set_page("/", page);
+  SiteUrls urls = this->urls();
+  urls.base[0] = site.base_url();
+  std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(urls);
+  window->show();
+
+  QTest::mouseClick(window->按钮2, Qt::LeftButton);
+  ASSERT_TRUE(wait_until([&] { return window->超级列表框1->topLevelItemCount() > 0; }));
+  ASSERT_TRUE(
+      wait_until([&] { return window->running_runs() == 0 && window->rows_waiting() == 0; }));
+  const std::vector<NumberRow> rows = list_rows(*window);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kNumbers));
+  for (int i = 1; i <= kNumbers; ++i) {
+    ASSERT_EQ(rows[static_cast<std::size_t>(i - 1)],
+              (NumberRow{std::to_string(i), "+86", std::to_string(13000000000LL + i)}));
+  }
+
+  // Clicked again while the rows are still going in: one list, not two.
+  QTest::mouseClick(window->按钮2, Qt::LeftButton);
+  ASSERT_TRUE(wait_until([&] { return window->rows_waiting() > 0; }));
+  QTest::mouseClick(window->按钮2, Qt::LeftButton);
+  ASSERT_TRUE(wait_until([&] {
+    return window->running_runs() == 0 && window->rows_waiting() == 0 &&
+           window->超级列表框1->topLevelItemCount() == kNumbers;
+  }));
+  QTest::qWait(100);
+  EXPECT_EQ(list_rows(*window), rows);
 }
 
 TEST_F(NumberFetchClicksTest, NoCheckedInterfaceStillLogsAndClears) {

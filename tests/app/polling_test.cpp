@@ -38,12 +38,12 @@ class PollingTest : public WindowTest {
   }
 
   Text first_number(int interface_number) const {
-    const std::vector<ListRow> rows = expected_rows(interface_number);
+    const std::vector<NumberRow> rows = expected_rows(interface_number);
     return rows.empty() ? Text{} : rows.front().number;
   }
 
   Text expected_entry(int interface_number, const Text& number) const {
-    return run_directly(message_scraper(interface_number), urls(), number).log;
+    return log_of_message_run(interface_number, urls(), number);
   }
 
   std::unique_ptr<QSignalSpy> ticks_;
@@ -119,6 +119,29 @@ TEST_F(PollingTest, ASpaceIsANumberToo) {
   EXPECT_TRUE(wait_until([&] { return window().log_text() == log + entry; }))
       << ansi_to_utf8(window().log_text());
   toggle();
+}
+
+// The entry shows what the phone box holds when it is written, while the
+// request went out for what it held at the tick.
+TEST_F(PollingTest, EditingTheBoxWhileARunWaitsShowsTheNewTextInTheEntry) {
+  const Text number = first_number(1);
+  ASSERT_FALSE(number.empty());
+  const Text entry_for_number = expected_entry(1, number);
+  const Text edited = "139 0000 edited";
+  // The same message under the edited box text.
+  const Text expected = edited + entry_for_number.substr(entry_for_number.find("\r\n信息来源"_gbk));
+  sites().set_response_delay(1, std::chrono::milliseconds(1500));
+  type_number(number);
+  const Text log = window().log_text();
+
+  toggle();
+  ASSERT_TRUE(next_tick());
+  toggle();
+  ASSERT_EQ(window().running_runs(), 1);
+  type_number(edited);
+  EXPECT_TRUE(wait_until([&] { return window().log_text() != log; }));
+  EXPECT_EQ(window().log_text(), log + "手机号码：\r\n"_gbk + expected)
+      << ansi_to_utf8(window().log_text());
 }
 
 TEST_F(PollingTest, AnEntryStillArrivesAfterPollingWasTurnedOff) {

@@ -136,7 +136,7 @@ TEST_F(RowClickTest, ClickingACellKeepsTheColumnsInPlace) {
 
 TEST_F(RowClickTest, HeaderClicksChangeNothing) {
   click(2);
-  const std::vector<ListRow> rows = list_rows(window());
+  const std::vector<NumberRow> rows = list_rows(window());
   QHeaderView& header = *list().header();
   for (int column = 0; column < 3; ++column) {
     const QPoint centre(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,

@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "app/number_list.h"
+#include "sites/run_report.h"
+#include "sites/site_runs.h"
 #include "text/codepage.h"
 
 namespace sms {
 
-void PrintTo(const ListRow& row, std::ostream* out) {
+void PrintTo(const NumberRow& row, std::ostream* out) {
   *out << "{" << ansi_to_utf8(row.sequence) << " | " << ansi_to_utf8(row.country) << " | "
        << ansi_to_utf8(row.number) << "}";
 }
@@ -27,48 +29,37 @@ SiteUrls urls_of(const SampleSites& sites) {
   return SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}};
 }
 
-void RecordingControls::append_log(const Text& text) {
-  std::lock_guard lock(mutex_);
-  log_ += text;
+namespace {
+
+// Off the window's thread, where the text layer's message pump would run the
+// window's events in the middle of the run.
+template <typename Run>
+auto on_a_thread_of_its_own(Run run) {
+  decltype(run()) result;
+  std::thread thread([&] { result = run(); });
+  thread.join();
+  return result;
 }
 
-Text RecordingControls::phone_number() {
-  std::lock_guard lock(mutex_);
-  return phone_number_;
+}  // namespace
+
+std::vector<NumberRow> rows_of_run(int interface_number, const SiteUrls& urls) {
+  return on_a_thread_of_its_own([&] { return fetch_numbers(interface_number, urls).rows; });
 }
 
-void RecordingControls::insert_row(int position, const ListRow& row) {
-  std::lock_guard lock(mutex_);
-  const auto size = static_cast<int>(rows_.size());
-  const int index = position < 0 || position > size ? size : position;
-  rows_.insert(rows_.begin() + index, row);
+Text log_of_message_run(int interface_number, const SiteUrls& urls, const Text& phone_number) {
+  return on_a_thread_of_its_own([&] {
+    const MessageRunResult result = fetch_message(interface_number, urls, phone_number);
+    return result.message ? message_entry(phone_number, *result.message) : failure_line(result);
+  });
 }
 
-Text RecordingControls::log() const {
-  std::lock_guard lock(mutex_);
-  return log_;
-}
-
-std::vector<ListRow> RecordingControls::rows() const {
-  std::lock_guard lock(mutex_);
-  return rows_;
-}
-
-RunResult run_directly(Scraper scraper, const SiteUrls& urls, const Text& phone_number) {
-  RecordingControls controls(phone_number);
-  // Off the window's thread, where the text layer's message pump would run
-  // the window's events in the middle of the run.
-  std::thread run([&] { scraper(SiteContext{urls, controls}); });
-  run.join();
-  return RunResult{controls.log(), controls.rows()};
-}
-
-std::vector<ListRow> list_rows(const MainWindow& window) {
-  std::vector<ListRow> rows;
+std::vector<NumberRow> list_rows(const MainWindow& window) {
+  std::vector<NumberRow> rows;
   const int count = window.超级列表框1->topLevelItemCount();
   for (int row = 0; row < count; ++row) {
     rows.push_back(
-        ListRow{window.cell_text(row, 0), window.cell_text(row, 1), window.cell_text(row, 2)});
+        NumberRow{window.cell_text(row, 0), window.cell_text(row, 1), window.cell_text(row, 2)});
   }
   return rows;
 }
@@ -98,8 +89,8 @@ std::unique_ptr<MainWindow> WindowTest::open_window() const {
   return window;
 }
 
-std::vector<ListRow> WindowTest::expected_rows(int interface_number) const {
-  return run_directly(number_scraper(interface_number), urls()).rows;
+std::vector<NumberRow> WindowTest::expected_rows(int interface_number) const {
+  return rows_of_run(interface_number, urls());
 }
 
 }  // namespace sms::test

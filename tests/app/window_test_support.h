@@ -14,14 +14,13 @@
 
 #include "app/main_window.h"
 #include "sample_sites/sample_sites.h"
-#include "sites/control_operations.h"
-#include "sites/scrapers.h"
+#include "sites/results.h"
 #include "sites/site_urls.h"
 
 namespace sms {
 
 // Failure messages show the cells as UTF-8.
-void PrintTo(const ListRow& row, std::ostream* out);
+void PrintTo(const NumberRow& row, std::ostream* out);
 
 }  // namespace sms
 
@@ -37,37 +36,15 @@ bool wait_until(const std::function<bool()>& predicate, int budget_ms = kNetwork
 
 SiteUrls urls_of(const SampleSites& sites);
 
-// What a scraper run did through the control operations, recorded on plain
-// containers.
-class RecordingControls final : public ControlOperations {
- public:
-  explicit RecordingControls(Text phone_number) : phone_number_(std::move(phone_number)) {}
-
-  void append_log(const Text& text) override;
-  Text phone_number() override;
-  void insert_row(int position, const ListRow& row) override;
-
-  Text log() const;
-  std::vector<ListRow> rows() const;
-
- private:
-  mutable std::mutex mutex_;
-  Text phone_number_;
-  Text log_;
-  std::vector<ListRow> rows_;
-};
-
-struct RunResult {
-  Text log;
-  std::vector<ListRow> rows;
-};
-
-// Runs a scraper directly (on a thread of its own, as the window does) and
-// returns what it did: what the window should show for the same run.
-RunResult run_directly(Scraper scraper, const SiteUrls& urls, const Text& phone_number = {});
+// What the window should show for a run of its own: the rows of the
+// interface's list, and the log text of a message run for a number (the
+// entry, or the line that says the site did not answer). The runs go on a
+// thread of their own, as the window's do.
+std::vector<NumberRow> rows_of_run(int interface_number, const SiteUrls& urls);
+Text log_of_message_run(int interface_number, const SiteUrls& urls, const Text& phone_number);
 
 // The window's number list, row by row.
-std::vector<ListRow> list_rows(const MainWindow& window);
+std::vector<NumberRow> list_rows(const MainWindow& window);
 
 // The centre of a row of the number list, in viewport coordinates.
 QPoint row_centre(const MainWindow& window, int row);
@@ -87,7 +64,7 @@ class WindowTest : public ::testing::Test {
   SiteUrls urls() const { return urls_of(*sites_); }
 
   // The numbers interface n lists, as the window shows them.
-  std::vector<ListRow> expected_rows(int interface_number) const;
+  std::vector<NumberRow> expected_rows(int interface_number) const;
 
   std::unique_ptr<SampleSites> sites_;
   std::unique_ptr<MainWindow> window_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <regex>
 #include <string>
@@ -106,13 +107,21 @@ TEST_F(SmsFetch, WatchEndsCleanlyOnInterrupt) {
 }
 
 TEST_F(SmsFetch, InterruptEndsAWatchWhoseRequestIsWaiting) {
-  ScriptedServer silent_until_closed([](const std::string&) -> std::optional<std::string> {
-    std::this_thread::sleep_for(3s);
-    return std::nullopt;
-  });
+  std::atomic<bool> request_arrived{false};
+  ScriptedServer silent_until_closed(
+      [&request_arrived](const std::string&) -> std::optional<std::string> {
+        request_arrived = true;
+        std::this_thread::sleep_for(3s);
+        return std::nullopt;
+      });
   ChildProcess child(
       kProgram, {"watch", "-i", "1", "-n", "170", "--base-url", silent_until_closed.base_url()});
-  std::this_thread::sleep_for(500ms);
+  // The signal comes once the request is surely in flight.
+  const auto budget = std::chrono::steady_clock::now() + 60s;
+  while (!request_arrived && std::chrono::steady_clock::now() < budget) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(request_arrived) << "the watch never asked";
   child.send_signal(SIGTERM);
   EXPECT_EQ(child.wait(60s), 0) << child.err();
   EXPECT_EQ(child.out(), "");

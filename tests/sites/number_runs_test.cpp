@@ -1,199 +1,35 @@
-// The number scrapers against hand-written pages: what they cut, in which
-// order the rows come, what the country column holds.
+// Number runs over loopback: the requests they send and the rows of what
+// comes back. What a page yields is the parsers' business (number_parsers_test).
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "sites/run_outcome.h"
+#include "sites/site_runs.h"
 #include "support/page_server.h"
-#include "support/recording_controls.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
 namespace {
 
-struct RowUtf8 {
-  std::string sequence;
-  std::string country;
-  std::string number;
-  bool operator==(const RowUtf8&) const = default;
-};
-
-void PrintTo(const RowUtf8& row, std::ostream* out) {
-  *out << "{" << row.sequence << "|" << row.country << "|" << row.number << "}";
+std::string index_page(int page) {
+  return "<ul><li>+86 " + std::to_string(17000000000LL + page * 10 + 1) + "</li><li>+86 " +
+         std::to_string(17000000000LL + page * 10 + 2) + "</li></ul>";
 }
-
-struct NumberCase {
-  std::string name;
-  int interface_number;
-  std::map<std::string, std::string> pages;  // path -> UTF-8 body
-  std::vector<RowUtf8> rows;
-};
-
-void PrintTo(const NumberCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-std::vector<RowUtf8> run_numbers(int interface_number,
-                                 const std::map<std::string, std::string>& pages,
-                                 RecordingControls& controls, RunOutcome& outcome) {
-  PageServer server;
-  for (const auto& [path, body] : pages) {
-    server.set_page(path, body);
-  }
-  const SiteUrls urls = urls_at(server.base_url());
-  outcome = run_number_scraper(interface_number, SiteContext{urls, controls});
-  std::vector<RowUtf8> rows;
-  for (const ListRow& row : controls.rows()) {
-    rows.push_back({utf8(row.sequence), utf8(row.country), utf8(row.number)});
-  }
-  return rows;
-}
-
-class NumberRuns : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(NumberRuns, ListThePageNumbersInPageOrder) {
-  const NumberCase& c = GetParam();
-  RecordingControls controls;
-  RunOutcome outcome;
-  EXPECT_EQ(run_numbers(c.interface_number, c.pages, controls, outcome), c.rows);
-  EXPECT_TRUE(outcome.site_answered());
-  EXPECT_TRUE(controls.log().empty()) << "a number run that got its page logs nothing";
-  EXPECT_EQ(controls.insert_calls(), static_cast<int>(c.rows.size()))
-      << "one insert per row, its three cells together";
-}
-
-std::string index_page(const std::vector<std::string>& numbers) {
-  std::string body = "<ul>";
-  for (const std::string& number : numbers) {
-    body += "<li><span>+86 " + number + "</span></li>";
-  }
-  return body + "</ul>";
-}
-
-std::map<std::string, std::string> ten_index_pages(int per_page) {
-  std::map<std::string, std::string> pages;
-  for (int page = 1; page <= 10; ++page) {
-    std::vector<std::string> numbers;
-    for (int i = 1; i <= per_page; ++i) {
-      numbers.push_back(std::to_string(17000000000LL + page * 100 + i));
-    }
-    pages["/index/" + std::to_string(page)] = index_page(numbers);
-  }
-  return pages;
-}
-
-std::vector<RowUtf8> rows_of_ten_pages(int per_page, const std::string& skip_page = "") {
-  std::vector<RowUtf8> rows;
-  for (int page = 1; page <= 10; ++page) {
-    if (std::to_string(page) == skip_page) {
-      continue;
-    }
-    for (int i = 1; i <= per_page; ++i) {
-      rows.push_back({std::to_string(rows.size() + 1), " +86",
-                      std::to_string(17000000000LL + page * 100 + i)});
-    }
-  }
-  return rows;
-}
-
-std::vector<NumberCase> number_cases() {
-  std::vector<NumberCase> cases;
-  cases.push_back(
-      {"interface1_three_blocks",
-       1,
-       {{"/",
-         "<h1>号码</h1><div><h3>+86 17000000001</h3><h4>中国</h4></div>"
-         "<div><h3>+86 17000000002 </h3></div><div><h3>+86  17000000003</h3></div>"}},
-       {{"1", "+86", "17000000001"}, {"2", "+86", "17000000002"}, {"3", "+86", "17000000003"}}});
-  cases.push_back({"interface1_empty_piece_and_unclosed_last",
-                   1,
-                   {{"/", "<h3>+86</h3><h3>+86 17000000002</h3><p>+86 17000000009</p>"}},
-                   {{"1", "+86", ""}, {"2", "+86", "17000000002"}}});
-  cases.push_back({"interface1_full_width_spaces_trimmed_tabs_kept",
-                   1,
-                   {{"/", "<h3>+86　17000000001　</h3><h3>+86\t17000000002</h3>"}},
-                   {{"1", "+86", "17000000001"}, {"2", "+86", "\t17000000002"}}});
-  cases.push_back(
-      {"interface1_percent_escapes_decoded_before_cutting",
-       1,
-       {{"/", "<a href=\"/s?q=%E4%B8%AD%E5%9B%BD\">中国</a><h3>+86%2017000000001</h3>"}},
-       {{"1", "+86", "17000000001"}}});
-  cases.push_back({"interface1_no_numbers", 1, {{"/", "<html><body>维护中</body></html>"}}, {}});
-  cases.push_back(
-      {"interface3_right_marker_is_any_tag",
-       3,
-       {{"/",
-         "<div><a>+86 17000000001</a></div><span>+86 17000000002 </span>"
-         "<b>+8617000000003<br></b>"}},
-       {{"1", " +86", "17000000001"}, {"2", " +86", "17000000002"}, {"3", " +86", "17000000003"}}});
-  cases.push_back(
-      {"interface2_each_number_with_its_code",
-       2,
-       {{"/",
-         R"({"data":[{"PhoNum":"17000000001","code":"+86"},{"PhoNum":" 17000000002 ","code":"+852"},)"
-         R"({"PhoNum":"17000000003","code":"+853"}]})"}},
-       {{"1", "+86", "17000000001"}, {"2", "+852", "17000000002"}, {"3", "+853", "17000000003"}}});
-  cases.push_back(
-      {"interface2_surplus_code_ahead_is_not_shown",
-       2,
-       {{"/",
-         R"({"code":"200","data":[{"PhoNum":"17000000001","code":"+86"},)"
-         R"({"PhoNum":"17000000002","code":"+852"},{"PhoNum":"17000000003","code":"+853"}]})"}},
-       {{"1", "+86", "17000000001"}, {"2", "+852", "17000000002"}, {"3", "+853", "17000000003"}}});
-  cases.push_back(
-      {"interface2_fewer_codes_leave_the_first_rows_empty",
-       2,
-       {{"/", R"([{"PhoNum":"17000000001"},{"PhoNum":"17000000002","code":"+852"},)"
-              R"({"PhoNum":"17000000003","code":"+853"}])"}},
-       {{"1", "", "17000000001"}, {"2", "+852", "17000000002"}, {"3", "+853", "17000000003"}}});
-  cases.push_back({"interface2_codes_keep_their_spaces",
-                   2,
-                   {{"/", R"([{"PhoNum":" 17000000001 ","code":" +86 "}])"}},
-                   {{"1", " +86 ", "17000000001"}}});
-  cases.push_back(
-      {"interface4_fifty_rows_from_ten_pages", 4, ten_index_pages(5), rows_of_ten_pages(5)});
-  {
-    auto pages = ten_index_pages(2);
-    pages["/index/1"] = index_page({"17000000101", "17000000102"}) + "<p>+86 170000";
-    pages["/index/2"] = "00999</p>" + index_page({"17000000201", "17000000202"});
-    auto rows = rows_of_ten_pages(2);
-    rows.insert(rows.begin() + 2, {"3", " +86", "17000000999"});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      rows[i].sequence = std::to_string(i + 1);
-    }
-    cases.push_back({"interface4_number_spanning_the_joint_of_two_pages", 4, pages, rows});
-  }
-  {
-    auto pages = ten_index_pages(3);
-    pages.erase("/index/6");  // answered with the 404 page, which holds no number
-    cases.push_back(
-        {"interface4_missing_index_page_leaves_no_gap", 4, pages, rows_of_ten_pages(3, "6")});
-  }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Pages, NumberRuns, ::testing::ValuesIn(number_cases()),
-                         [](const auto& case_info) { return case_info.param.name; });
 
 TEST(NumberRuns, RequestTheDocumentedPaths) {
   for (int interface_number : {1, 2, 3}) {
     PageServer server;
-    RecordingControls controls;
-    const SiteUrls urls = urls_at(server.base_url());
-    run_number_scraper(interface_number, SiteContext{urls, controls});
+    fetch_numbers(interface_number, urls_at(server.base_url()));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u) << "interface " << interface_number;
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/");
   }
   PageServer server;
-  RecordingControls controls;
-  const SiteUrls urls = urls_at(server.base_url());
-  run_number_scraper(4, SiteContext{urls, controls});
+  fetch_numbers(4, urls_at(server.base_url()));
   std::vector<std::string> targets;
   for (const auto& request : server.requests()) {
     targets.push_back(request.target);
@@ -203,25 +39,45 @@ TEST(NumberRuns, RequestTheDocumentedPaths) {
                                                "/index/9", "/index/10"}));
 }
 
-TEST(NumberRuns, AddRowsWithoutClearingTheList) {
+TEST(NumberRuns, GiveTheRowsOfThePageThatCame) {
   PageServer server;
-  server.set_page("/", "<h3>+86 17000000001</h3>");
-  RecordingControls controls;
-  controls.insert_row(0, ListRow{"x", "y", "z"});
-  const SiteUrls urls = urls_at(server.base_url());
-  fetch_numbers_1(SiteContext{urls, controls});
-  ASSERT_EQ(controls.rows().size(), 2u);
-  EXPECT_EQ(controls.rows()[0], (ListRow{"1", "+86", "17000000001"}));
-  EXPECT_EQ(controls.rows()[1], (ListRow{"x", "y", "z"}));
+  server.set_page("/", "<h3>+86 17000000001</h3><h3>+86 17000000002</h3>");
+  const NumberRunResult result = fetch_numbers(1, urls_at(server.base_url()));
+  EXPECT_TRUE(result.site_answered());
+  EXPECT_EQ(result.interface_number, 1);
+  EXPECT_EQ(result.page_count, 1);
+  EXPECT_EQ(result.rows, (std::vector<NumberRow>{row_of("1", "+86", "17000000001"),
+                                                 row_of("2", "+86", "17000000002")}));
 }
 
-TEST(NumberRuns, ScraperTablesHoldTheFourInterfaces) {
-  EXPECT_EQ(number_scraper(1), &fetch_numbers_1);
-  EXPECT_EQ(number_scraper(4), &fetch_numbers_4);
-  EXPECT_EQ(message_scraper(2), &fetch_message_2);
-  EXPECT_EQ(message_scraper(3), &fetch_message_3);
-  EXPECT_EQ(number_scraper(0), nullptr);
-  EXPECT_EQ(message_scraper(5), nullptr);
+// A 404 page is an answer: it holds no number, and the rows of the other nine
+// pages are numbered without a gap.
+TEST(NumberRuns, Interface4JoinsTheIndexPagesThatAnswered) {
+  PageServer server;
+  for (int page = 1; page <= 10; ++page) {
+    if (page != 6) {
+      server.set_page("/index/" + std::to_string(page), index_page(page));
+    }
+  }
+  const NumberRunResult result = fetch_numbers(4, urls_at(server.base_url()));
+  EXPECT_TRUE(result.site_answered());
+  EXPECT_EQ(result.page_count, 10);
+  std::vector<NumberRow> expected;
+  for (int page = 1; page <= 10; ++page) {
+    for (int i = 1; i <= 2 && page != 6; ++i) {
+      expected.push_back(row_of(std::to_string(expected.size() + 1), " +86",
+                                std::to_string(17000000000LL + page * 10 + i)));
+    }
+  }
+  EXPECT_EQ(result.rows, expected);
+}
+
+TEST(NumberRuns, OnlyInterfacesOneToFourExist) {
+  const SiteUrls urls = urls_at("http://127.0.0.1:9");
+  for (int interface_number : {0, 5}) {
+    EXPECT_THROW(fetch_numbers(interface_number, urls), std::out_of_range);
+    EXPECT_THROW(fetch_message(interface_number, urls, "1"), std::out_of_range);
+  }
 }
 
 }  // namespace

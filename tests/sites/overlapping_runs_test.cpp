@@ -4,13 +4,13 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sample_sites/sample_sites.h"
-#include "sites/run_outcome.h"
-#include "support/recording_controls.h"
+#include "sites/site_runs.h"
 #include "support/sample_page_reader.h"
 #include "support/site_test_support.h"
 
@@ -66,12 +66,11 @@ TEST_F(OverlappingRuns, MessageRunsOnManyThreadsEachLogTheirOwnNumber) {
     threads.emplace_back([&, t] {
       for (int run = 0; run < kRunsPerThread; ++run) {
         const Job& job = jobs[static_cast<std::size_t>(t * 5 + run * 3) % jobs.size()];
-        RecordingControls controls(job.number);
-        run_message_scraper(job.interface_number, SiteContext{urls_, controls});
-        const auto log = utf8_all(controls.log());
-        if (log != std::vector<std::string>{job.expected_entry}) {
+        const std::string logged =
+            logged_utf8(fetch_message(job.interface_number, urls_, job.number), job.number);
+        if (logged != job.expected_entry) {
           ++mismatches;
-          failures[t].push_back(log.empty() ? "(nothing)" : log.front());
+          failures[t].push_back(logged);
         }
       }
     });
@@ -87,25 +86,31 @@ TEST_F(OverlappingRuns, MessageRunsOnManyThreadsEachLogTheirOwnNumber) {
   }
 }
 
-// Number runs of several interfaces filling one shared list while message runs
-// go on: every row stays whole and belongs to its own run's page.
-TEST_F(OverlappingRuns, NumberRunsSharingTheListKeepEachRowWhole) {
-  std::map<int, std::vector<std::string>> numbers;
+// Number runs of several interfaces at once while message runs go on: every
+// run gives its own interface's whole list.
+TEST_F(OverlappingRuns, NumberRunsAtOnceEachGiveTheirWholeList) {
+  std::map<int, std::vector<NumberRow>> expected;
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
-    numbers[interface_number] = published_numbers(*sites_, interface_number);
+    const std::string country = interface_number >= 3 ? " +86" : "+86";
+    const auto numbers = published_numbers(*sites_, interface_number);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      expected[interface_number].push_back(row_of(std::to_string(i + 1), country, numbers[i]));
+    }
   }
   slow_down_all();
 
-  RecordingControls shared_list;
   std::vector<std::thread> threads;
+  std::mutex mutex;
+  std::vector<std::pair<int, NumberRunResult>> results;
   for (int round = 0; round < 2; ++round) {
     for (int interface_number = 1; interface_number <= 4; ++interface_number) {
       threads.emplace_back([&, interface_number] {
-        run_number_scraper(interface_number, SiteContext{urls_, shared_list});
+        NumberRunResult result = fetch_numbers(interface_number, urls_);
+        std::lock_guard lock(mutex);
+        results.emplace_back(interface_number, std::move(result));
       });
       threads.emplace_back([&, interface_number] {
-        RecordingControls controls(numbers[interface_number].front());
-        run_message_scraper(interface_number, SiteContext{urls_, controls});
+        fetch_message(interface_number, urls_, utf8(expected[interface_number].front().number));
       });
     }
   }
@@ -113,50 +118,30 @@ TEST_F(OverlappingRuns, NumberRunsSharingTheListKeepEachRowWhole) {
     thread.join();
   }
 
-  EXPECT_TRUE(shared_list.log().empty());
-  std::map<std::string, int> seen;
-  std::size_t expected_rows = 0;
-  for (const auto& [interface_number, list] : numbers) {
-    expected_rows += 2 * list.size();
-  }
-  const auto rows = shared_list.rows();
-  ASSERT_EQ(rows.size(), expected_rows);
-  for (const ListRow& row : rows) {
-    // The row's number is the sequence-th number of the interface its country
-    // and number say it came from.
-    bool found = false;
-    for (const auto& [interface_number, list] : numbers) {
-      const std::size_t k = std::stoul(row.sequence);
-      const std::string country = interface_number >= 3 ? " +86" : "+86";
-      if (k >= 1 && k <= list.size() && list[k - 1] == row.number && row.country == country) {
-        found = true;
-      }
-    }
-    EXPECT_TRUE(found) << row.sequence << "|" << row.country << "|" << row.number;
-    ++seen[row.country + row.number];
-  }
-  for (const auto& [key, count] : seen) {
-    EXPECT_EQ(count, 2) << key;
+  ASSERT_EQ(results.size(), 8u);
+  for (const auto& [interface_number, result] : results) {
+    EXPECT_TRUE(result.site_answered());
+    EXPECT_EQ(result.interface_number, interface_number);
+    EXPECT_EQ(result.rows, expected[interface_number]) << "interface " << interface_number;
   }
 }
 
-// Scrapers called the way the window calls them: through the void functions,
-// on threads of their own, all writing into one set of controls.
-TEST_F(OverlappingRuns, WindowStyleRunsAppendWholeEntries) {
+// Many runs of one number at once, as polling starts them: each gives the
+// same whole entry.
+TEST_F(OverlappingRuns, PollingStyleRunsEachGiveAWholeEntry) {
   const std::string number = published_numbers(*sites_, 4).front();
   const FirstMessage first = published_first_message(*sites_, 4, number);
   slow_down_all();
-  RecordingControls window(number);
+  std::vector<std::string> logged(16);
   std::vector<std::thread> threads;
-  for (int i = 0; i < 16; ++i) {
-    threads.emplace_back([&] { fetch_message_4(SiteContext{urls_, window}); });
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { logged[i] = logged_utf8(fetch_message(4, urls_, number), number); });
   }
   for (auto& thread : threads) {
     thread.join();
   }
-  const auto log = utf8_all(window.log());
-  ASSERT_EQ(log.size(), 16u);
-  for (const std::string& entry : log) {
+  for (const std::string& entry : logged) {
     EXPECT_EQ(entry, entry_utf8(number, first.source, first.content, first.time));
   }
 }

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "sample_sites/sample_sites.h"
-#include "sites/run_outcome.h"
-#include "support/recording_controls.h"
+#include "sites/site_runs.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
@@ -29,16 +28,16 @@ TEST(SampleSitesLifecycle, ResponsesWaitOutTheDelayOfTheirInterfaceOnly) {
   const SiteUrls urls = urls_of(sites);
   sites.set_response_delay(3, 400ms);
 
-  RecordingControls slow;
   const auto slow_start = Clock::now();
-  EXPECT_TRUE(run_number_scraper(3, SiteContext{urls, slow}).site_answered());
+  const NumberRunResult slow = fetch_numbers(3, urls);
+  EXPECT_TRUE(slow.site_answered());
   EXPECT_GE(Clock::now() - slow_start, 400ms);
-  EXPECT_FALSE(slow.rows().empty());
+  EXPECT_FALSE(slow.rows.empty());
 
   sites.set_response_delay(3, 0ms);
-  RecordingControls quick;
-  EXPECT_TRUE(run_number_scraper(3, SiteContext{urls, quick}).site_answered());
-  EXPECT_EQ(quick.rows(), slow.rows());
+  const NumberRunResult quick = fetch_numbers(3, urls);
+  EXPECT_TRUE(quick.site_answered());
+  EXPECT_EQ(quick.rows, slow.rows);
 }
 
 // A wait far longer than the request time-out, ended early two ways: by a
@@ -49,10 +48,7 @@ TEST(SampleSitesLifecycle, ShorterDelayReleasesWaitingResponses) {
   sites.start();
   const SiteUrls urls = urls_of(sites);
   sites.set_response_delay(1, 10min);
-  auto run = std::async(std::launch::async, [&] {
-    RecordingControls controls;
-    return run_number_scraper(1, SiteContext{urls, controls});
-  });
+  auto run = std::async(std::launch::async, [&] { return fetch_numbers(1, urls); });
   std::this_thread::sleep_for(200ms);
   sites.set_response_delay(1, 0ms);
   ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
@@ -66,13 +62,17 @@ TEST(SampleSitesLifecycle, StopReleasesWaitingResponsesAndJoins) {
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     sites.set_response_delay(interface_number, 10min);
   }
-  std::vector<std::future<RunOutcome>> runs;
+  // Each run gives the failures of the pages that brought no response.
+  std::vector<std::future<std::vector<UnansweredPage>>> runs;
   for (int i = 0; i < 8; ++i) {
     const int interface_number = i % 4 + 1;
     runs.push_back(std::async(std::launch::async, [&urls, interface_number, i] {
-      RecordingControls controls("17000000001");
-      return i < 4 ? run_number_scraper(interface_number, SiteContext{urls, controls})
-                   : run_message_scraper(interface_number, SiteContext{urls, controls});
+      if (i < 4) {
+        return fetch_numbers(interface_number, urls).unanswered;
+      }
+      const MessageRunResult result = fetch_message(interface_number, urls, "17000000001");
+      return result.site_answered() ? std::vector<UnansweredPage>{}
+                                    : std::vector<UnansweredPage>{{1, result.failure}};
     }));
   }
   std::this_thread::sleep_for(300ms);
@@ -81,7 +81,7 @@ TEST(SampleSitesLifecycle, StopReleasesWaitingResponsesAndJoins) {
   ASSERT_EQ(stopping.wait_for(60s), std::future_status::ready) << "stop() hangs";
   for (auto& run : runs) {
     ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
-    for (const UnansweredPage& page : run.get().unanswered) {
+    for (const UnansweredPage& page : run.get()) {
       EXPECT_NE(page.failure, HttpFailure::timeout) << "a waiting response was not released";
     }
   }
@@ -95,11 +95,10 @@ TEST(SampleSitesLifecycle, DestroyingRunningSitesStopsThem) {
     sites.set_response_delay(2, 10min);
     port = sites.port(2);
   }
-  RecordingControls controls;
   const SiteUrls urls = urls_at("http://127.0.0.1:" + std::to_string(port));
-  const RunOutcome outcome = run_number_scraper(2, SiteContext{urls, controls});
-  ASSERT_FALSE(outcome.site_answered());
-  EXPECT_EQ(outcome.unanswered.front().failure, HttpFailure::connection);
+  const NumberRunResult result = fetch_numbers(2, urls);
+  ASSERT_FALSE(result.site_answered());
+  EXPECT_EQ(result.unanswered.front().failure, HttpFailure::connection);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The scrapers end to end against the sample sites.
+// The site runs end to end against the sample sites.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "sample_sites/sample_sites.h"
-#include "sites/run_outcome.h"
-#include "support/recording_controls.h"
+#include "sites/site_runs.h"
 #include "support/sample_page_reader.h"
 #include "support/site_test_support.h"
 
@@ -47,15 +46,14 @@ TEST_F(SampleSitesRuns, EveryInterfaceListsItsNumbersInPageOrder) {
     ASSERT_EQ(numbers.size(), expected_counts[static_cast<std::size_t>(interface_number - 1)]);
     EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()).size(), numbers.size());
 
-    RecordingControls controls;
-    const RunOutcome outcome = run_number_scraper(interface_number, SiteContext{urls, controls});
-    EXPECT_TRUE(outcome.site_answered());
-    EXPECT_TRUE(controls.log().empty());
-    const auto rows = controls.rows();
+    const NumberRunResult result = fetch_numbers(interface_number, urls);
+    EXPECT_TRUE(result.site_answered());
+    EXPECT_EQ(failure_line(result), "");
+    const auto& rows = result.rows;
     ASSERT_EQ(rows.size(), numbers.size());
     const std::string country = interface_number >= 3 ? " +86" : "+86";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i], (ListRow{std::to_string(i + 1), country, numbers[i]})) << "row " << i;
+      EXPECT_EQ(rows[i], row_of(std::to_string(i + 1), country, numbers[i])) << "row " << i;
     }
   }
 }
@@ -73,12 +71,10 @@ TEST_F(SampleSitesRuns, EveryInterfaceLogsTheFirstMessageOfANumber) {
       EXPECT_TRUE(std::regex_search(expected.content, code_shape)) << expected.content;
       EXPECT_TRUE(std::regex_match(expected.time, time_shape)) << expected.time;
 
-      RecordingControls controls(number);
-      const RunOutcome outcome = run_message_scraper(interface_number, SiteContext{urls, controls});
-      EXPECT_TRUE(outcome.site_answered());
-      EXPECT_EQ(utf8_all(controls.log()),
-                std::vector<std::string>{
-                    entry_utf8(number, expected.source, expected.content, expected.time)});
+      const MessageRunResult result = fetch_message(interface_number, urls, number);
+      EXPECT_TRUE(result.site_answered());
+      EXPECT_EQ(logged_utf8(result, number),
+                entry_utf8(number, expected.source, expected.content, expected.time));
     }
   }
 }
@@ -86,11 +82,9 @@ TEST_F(SampleSitesRuns, EveryInterfaceLogsTheFirstMessageOfANumber) {
 TEST_F(SampleSitesRuns, UnknownNumberGivesAnEntryWithEmptyFields) {
   const SiteUrls urls = urls_of(*sites_);
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
-    RecordingControls controls("10000000000");
-    const RunOutcome outcome = run_message_scraper(interface_number, SiteContext{urls, controls});
-    EXPECT_TRUE(outcome.site_answered());
-    EXPECT_EQ(utf8_all(controls.log()),
-              std::vector<std::string>{entry_utf8("10000000000", "", "", "")});
+    const MessageRunResult result = fetch_message(interface_number, urls, "10000000000");
+    EXPECT_TRUE(result.site_answered());
+    EXPECT_EQ(logged_utf8(result, "10000000000"), entry_utf8("10000000000", "", "", ""));
   }
 }
 
@@ -103,11 +97,7 @@ TEST(SampleSites, NewMessagesWithNewCodesAppearOverTime) {
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     SCOPED_TRACE("interface " + std::to_string(interface_number));
     const std::string number = published_numbers(sites, interface_number).front();
-    auto fetch = [&] {
-      RecordingControls controls(number);
-      run_message_scraper(interface_number, SiteContext{urls, controls});
-      return utf8_all(controls.log()).at(0);
-    };
+    auto fetch = [&] { return logged_utf8(fetch_message(interface_number, urls, number), number); };
     const std::string first = fetch();
     std::string later = first;
     // A generous budget: a new message is due every 200 ms.

@@ -1,14 +1,14 @@
-// When a site does not answer at all, a run says so in one log line instead
-// of an empty entry or a silently empty list.
+// When a site does not answer at all, a run says which pages and why, and the
+// fronts show one line instead of an empty entry or a silently empty list.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "failure_report.h"
-#include "sites/run_outcome.h"
-#include "support/recording_controls.h"
+#include "sites/run_report.h"
+#include "sites/site_runs.h"
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
 
@@ -23,19 +23,18 @@ std::string line_for(int interface_number, bool numbers, const std::string& kind
 TEST(SiteFailures, NothingListeningGivesOneConnectionLinePerRun) {
   const SiteUrls urls = urls_at("http://127.0.0.1:" + std::to_string(closed_port()));
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
-    for (bool numbers : {true, false}) {
-      SCOPED_TRACE("interface " + std::to_string(interface_number) +
-                   (numbers ? " numbers" : " message"));
-      RecordingControls controls("17000000001");
-      const RunOutcome outcome =
-          numbers ? run_number_scraper(interface_number, SiteContext{urls, controls})
-                  : run_message_scraper(interface_number, SiteContext{urls, controls});
-      EXPECT_EQ(utf8_all(controls.log()),
-                std::vector<std::string>{line_for(interface_number, numbers, "连接失败")});
-      EXPECT_TRUE(controls.rows().empty());
-      ASSERT_FALSE(outcome.site_answered());
-      EXPECT_EQ(outcome.unanswered.front().failure, HttpFailure::connection);
-    }
+    SCOPED_TRACE("interface " + std::to_string(interface_number));
+    const NumberRunResult numbers = fetch_numbers(interface_number, urls);
+    EXPECT_TRUE(numbers.rows.empty());
+    ASSERT_FALSE(numbers.site_answered());
+    EXPECT_EQ(numbers.unanswered.size(), static_cast<std::size_t>(numbers.page_count));
+    EXPECT_EQ(numbers.unanswered.front().failure, HttpFailure::connection);
+    EXPECT_EQ(utf8(failure_line(numbers)), line_for(interface_number, true, "连接失败"));
+
+    const MessageRunResult message = fetch_message(interface_number, urls, "17000000001");
+    EXPECT_FALSE(message.message.has_value());
+    EXPECT_EQ(message.failure, HttpFailure::connection);
+    EXPECT_EQ(logged_utf8(message, "17000000001"), line_for(interface_number, false, "连接失败"));
   }
 }
 
@@ -43,13 +42,12 @@ TEST(SiteFailures, AServerThatClosesWithoutAnsweringGivesOneLine) {
   ScriptedServer server([](const std::string&) { return std::nullopt; });
   const SiteUrls urls = urls_at(server.base_url());
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
-    RecordingControls controls("17000000001");
-    fetch_message_1(SiteContext{urls, controls});
-    fetch_numbers_3(SiteContext{urls, controls});
-    const auto log = utf8_all(controls.log());
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].rfind("接口1：网站没有响应（", 0), 0u) << log[0];
-    EXPECT_EQ(log[1].rfind("接口3：网站没有响应（", 0), 0u) << log[1];
+    SCOPED_TRACE("interface " + std::to_string(interface_number));
+    const std::string prefix = "接口" + std::to_string(interface_number) + "：网站没有响应（";
+    const std::string message_line = logged_utf8(fetch_message(interface_number, urls, "1"), "1");
+    EXPECT_EQ(message_line.rfind(prefix, 0), 0u) << message_line;
+    const std::string numbers_line = utf8(failure_line(fetch_numbers(interface_number, urls)));
+    EXPECT_EQ(numbers_line.rfind(prefix, 0), 0u) << numbers_line;
   }
 }
 
@@ -60,43 +58,46 @@ TEST(SiteFailures, Interface4NamesTheIndexPagesThatDidNotAnswer) {
     }
     return "<li>+86 " + path.substr(7) + "</li>";
   });
-  RecordingControls controls;
-  const SiteUrls urls = urls_at(server.base_url());
-  const RunOutcome outcome = run_number_scraper(4, SiteContext{urls, controls});
+  const NumberRunResult result = fetch_numbers(4, urls_at(server.base_url()));
 
   std::vector<std::string> numbers;
-  for (const ListRow& row : controls.rows()) {
+  for (const NumberRow& row : result.rows) {
     numbers.push_back(row.number);
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "4", "5", "6", "8", "9", "10"}));
-  EXPECT_EQ(controls.rows().back(), (ListRow{"8", " +86", "10"}));
-  EXPECT_EQ(utf8_all(controls.log()),
-            std::vector<std::string>{
-                "接口4：号码第3、7页没有响应（连接失败），其余页的号码已列出。\r\n"});
-  ASSERT_EQ(outcome.unanswered.size(), 2u);
-  EXPECT_EQ(outcome.unanswered[0].page, 3);
-  EXPECT_EQ(outcome.unanswered[1].page, 7);
+  EXPECT_EQ(result.rows.back(), row_of("8", " +86", "10"));
+  EXPECT_EQ(utf8(failure_line(result)),
+            "接口4：号码第3、7页没有响应（连接失败），其余页的号码已列出。\r\n");
+  EXPECT_EQ(result.unanswered, (std::vector<UnansweredPage>{{3, HttpFailure::connection},
+                                                            {7, HttpFailure::connection}}));
+}
+
+NumberRunResult interface4_result(std::vector<UnansweredPage> unanswered) {
+  NumberRunResult result;
+  result.interface_number = 4;
+  result.page_count = 10;
+  result.unanswered = std::move(unanswered);
+  return result;
 }
 
 TEST(SiteFailures, PagesLineNamesEachReasonWhenTheyDiffer) {
-  const std::vector<UnansweredPage> mixed{{2, HttpFailure::timeout}, {9, HttpFailure::tls}};
   EXPECT_EQ(
-      utf8(unanswered_pages_line(4, mixed, 10)),
+      utf8(failure_line(interface4_result({{2, HttpFailure::timeout}, {9, HttpFailure::tls}}))),
       "接口4：号码第2页（请求超时）、第9页（安全连接失败）没有响应，其余页的号码已列出。\r\n");
 
   std::vector<UnansweredPage> all_alike;
   for (int page = 1; page <= 10; ++page) {
     all_alike.push_back({page, HttpFailure::name_resolution});
   }
-  EXPECT_EQ(utf8(unanswered_pages_line(4, all_alike, 10)), line_for(4, true, "域名解析失败"));
+  EXPECT_EQ(utf8(failure_line(interface4_result(all_alike))), line_for(4, true, "域名解析失败"));
 
   std::vector<UnansweredPage> all_mixed = all_alike;
   all_mixed[0].failure = HttpFailure::timeout;
-  const std::string line = utf8(unanswered_pages_line(4, all_mixed, 10));
+  const std::string line = utf8(failure_line(interface4_result(all_mixed)));
   EXPECT_EQ(line.rfind("接口4：号码第1页（请求超时）、第2页（域名解析失败）", 0), 0u) << line;
   EXPECT_NE(line.find("没有响应，未能获取号码。\r\n"), std::string::npos) << line;
 
-  EXPECT_EQ(unanswered_pages_line(4, {}, 10), "");
+  EXPECT_EQ(failure_line(interface4_result({})), "");
 }
 
 TEST(SiteFailures, EveryFailureKindHasItsOwnWords) {
@@ -110,7 +111,10 @@ TEST(SiteFailures, EveryFailureKindHasItsOwnWords) {
     EXPECT_FALSE(words.empty());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), words), 0) << utf8(words);
     seen.push_back(words);
-    const Text line = no_answer_line(2, kind, RunKind::message);
+    MessageRunResult result;
+    result.interface_number = 2;
+    result.failure = kind;
+    const Text line = failure_line(result);
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
   }

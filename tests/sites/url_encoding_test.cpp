@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sites/run_outcome.h"
+#include "sites/site_runs.h"
 #include "sites/url_encoding.h"
 #include "support/page_server.h"
-#include "support/recording_controls.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
@@ -55,10 +54,8 @@ TEST(UrlEncoding, ThePhoneReachesTheServerAsOnePathSegment) {
     for (const auto& [interface_number, prefix] : prefixes) {
       SCOPED_TRACE(c.phone + " on interface " + std::to_string(interface_number));
       PageServer server;
-      RecordingControls controls(gbk(c.phone));
       const SiteUrls urls = urls_at(server.base_url());
-      const RunOutcome outcome = run_message_scraper(interface_number, SiteContext{urls, controls});
-      EXPECT_TRUE(outcome.site_answered());
+      EXPECT_TRUE(fetch_message(interface_number, urls, gbk(c.phone)).site_answered());
       const auto requests = server.requests();
       ASSERT_EQ(requests.size(), 1u);
       EXPECT_EQ(requests[0].target, prefix + c.path_segment + ".html");
@@ -72,9 +69,7 @@ TEST(UrlEncoding, ThePhoneReachesInterface2AsOneFormValue) {
   for (const EncodingCase& c : kEncodingCases) {
     SCOPED_TRACE(c.phone);
     PageServer server;
-    RecordingControls controls(gbk(c.phone));
-    const SiteUrls urls = urls_at(server.base_url());
-    fetch_message_2(SiteContext{urls, controls});
+    fetch_message(2, urls_at(server.base_url()), gbk(c.phone));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/admin/redis/smslistSB.php");

@@ -1,13 +1,18 @@
-// Calls on several threads at once: cancellation for shutdown, and the shared
-// pool of request objects with their kept connections.
+// Calls on several threads at once: stops that belong to whoever made the
+// requests, and the shared pool of request objects with their kept
+// connections.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "outcome.h"
@@ -43,55 +48,99 @@ void expect_cancelled(const Outcome& outcome) {
   EXPECT_TRUE(outcome.body.empty());
 }
 
-class Cancellation : public ::testing::Test {
+class Stopping : public ::testing::Test {
  protected:
-  void TearDown() override { allow_http_requests(); }
-
   RecordingServer silent_{[](const RecordedRequest&) { return Reply{"", true}; }};
   RecordingServer healthy_;
 };
 
-TEST_F(Cancellation, EndsAWaitingRequestAtOnceAndRefusesNewOnesUntilAllowed) {
-  // A minute of time-out: only the cancellation can end this call in time.
-  std::future<Outcome> waiting = start_call(silent_.url(), {.timeout_seconds = 60});
+TEST_F(Stopping, EndsAWaitingRequestAtOnceAndRefusesAStoppedOne) {
+  std::stop_source stop;
+  // A minute of time-out: only the stop can end this call in time.
+  std::future<Outcome> waiting =
+      start_call(silent_.url(), {.timeout_seconds = 60, .stop = stop.get_token()});
   ASSERT_TRUE(silent_.wait_for_requests(1));
-  cancel_http_requests();
+  stop.request_stop();
   ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "the call was not ended";
   expect_cancelled(waiting.get());
 
-  std::future<Outcome> refused = start_call(healthy_.url());
+  std::future<Outcome> refused = start_call(healthy_.url(), {.stop = stop.get_token()});
   ASSERT_EQ(refused.wait_for(10s), std::future_status::ready);
   expect_cancelled(refused.get());
-  EXPECT_EQ(healthy_.connections_accepted(), 0) << "a refused call never reaches the network";
+  EXPECT_EQ(healthy_.connections_accepted(), 0) << "a stopped call never reaches the network";
 
-  allow_http_requests();
-  EXPECT_EQ(test::fetch(healthy_.url()).status, 200);
+  EXPECT_EQ(test::fetch(healthy_.url()).status, 200) << "a call of no one's stop goes on";
 }
 
-TEST_F(Cancellation, ReachesEveryRequestInFlight) {
+TEST_F(Stopping, ReachesEveryRequestOfTheOwner) {
+  std::stop_source stop;
   HttpSession session;
   std::vector<std::future<Outcome>> waiting;
   for (int i = 0; i < 3; ++i) {
-    waiting.push_back(start_call(silent_.url("/" + std::to_string(i)), {.timeout_seconds = 60}));
+    waiting.push_back(start_call(silent_.url("/" + std::to_string(i)),
+                                 {.timeout_seconds = 60, .stop = stop.get_token()}));
   }
   waiting.push_back(
-      start_call(silent_.url("/session"), {.timeout_seconds = 60, .reuse_object = &session}));
+      start_call(silent_.url("/session"),
+                 {.timeout_seconds = 60, .reuse_object = &session, .stop = stop.get_token()}));
   ASSERT_TRUE(silent_.wait_for_requests(waiting.size()));
-  cancel_http_requests();
+  stop.request_stop();
   for (std::future<Outcome>& call : waiting) {
     ASSERT_EQ(call.wait_for(10s), std::future_status::ready);
     expect_cancelled(call.get());
   }
-  allow_http_requests();
   EXPECT_EQ(test::fetch(healthy_.url(), {.reuse_object = &session}).status, 200)
-      << "the session survives a cancellation";
+      << "the session survives a stop";
 }
 
-TEST_F(Cancellation, RacingWithCallsLeavesEachOneWholeOrCancelled) {
+// Two owners with requests in flight on the same server: one stops its own,
+// the other's are answered as if nothing happened.
+TEST_F(Stopping, OneOwnersStopLeavesTheOtherOwnersRequestsAlone) {
+  RecordingServer server([](const RecordedRequest& request) {
+    if (request.request_line().find("/closing/") != std::string::npos) {
+      return Reply{"", true};  // only a stop ends these
+    }
+    std::this_thread::sleep_for(1500ms);  // still waiting when the other owner stops
+    return test::http_reply(200, "carried on");
+  });
+  std::stop_source closing_owner;
+  std::stop_source other_owner;
+  std::vector<std::future<Outcome>> closing;
+  std::vector<std::future<Outcome>> other;
+  for (int i = 0; i < 3; ++i) {
+    closing.push_back(start_call(server.url("/closing/" + std::to_string(i)),
+                                 {.timeout_seconds = 60, .stop = closing_owner.get_token()}));
+    other.push_back(start_call(server.url("/other/" + std::to_string(i)),
+                               {.timeout_seconds = 60, .stop = other_owner.get_token()}));
+  }
+  ASSERT_TRUE(server.wait_for_requests(6));
+  closing_owner.request_stop();
+  for (std::future<Outcome>& call : closing) {
+    ASSERT_EQ(call.wait_for(10s), std::future_status::ready);
+    expect_cancelled(call.get());
+  }
+  for (std::future<Outcome>& call : other) {
+    ASSERT_EQ(call.wait_for(30s), std::future_status::ready);
+    const Outcome outcome = call.get();
+    EXPECT_EQ(outcome.failure, HttpFailure::none);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, test::bytes_of("carried on"));
+  }
+}
+
+// Stops at random moments against calls that keep coming: every call ends
+// either whole or stopped, never half of each.
+TEST_F(Stopping, RacingWithCallsLeavesEachOneWholeOrCancelled) {
+  std::mutex mutex;
+  auto source = std::make_shared<std::stop_source>();  // guarded by mutex
+  auto current_token = [&] {
+    std::lock_guard lock(mutex);
+    return source->get_token();
+  };
   std::atomic<bool> done{false};
   std::vector<std::future<int>> workers;
   for (int w = 0; w < 4; ++w) {
-    workers.push_back(std::async(std::launch::async, [this, w] {
+    workers.push_back(std::async(std::launch::async, [this, w, &current_token] {
       HttpSession session;
       int completed = 0;
       for (int i = 0; i < 40; ++i) {
@@ -100,7 +149,8 @@ TEST_F(Cancellation, RacingWithCallsLeavesEachOneWholeOrCancelled) {
         const Bytes body =
             http_request(healthy_.url(), {.status_code = &status,
                                           .reuse_object = w % 2 == 0 ? &session : nullptr,
-                                          .failure = &failure});
+                                          .failure = &failure,
+                                          .stop = current_token()});
         if (failure == HttpFailure::none) {
           EXPECT_EQ(status, 200);
           EXPECT_EQ(body, test::bytes_of("ok"));
@@ -114,11 +164,15 @@ TEST_F(Cancellation, RacingWithCallsLeavesEachOneWholeOrCancelled) {
       return completed;
     }));
   }
-  std::thread toggler([&done] {
+  std::thread stopper([&] {
     while (!done) {
-      cancel_http_requests();
+      std::shared_ptr<std::stop_source> stopped;
+      {
+        std::lock_guard lock(mutex);
+        stopped = std::exchange(source, std::make_shared<std::stop_source>());
+      }
       std::this_thread::sleep_for(2ms);
-      allow_http_requests();
+      stopped->request_stop();
       std::this_thread::sleep_for(5ms);
     }
   });
@@ -128,7 +182,7 @@ TEST_F(Cancellation, RacingWithCallsLeavesEachOneWholeOrCancelled) {
     }
   }
   done = true;
-  toggler.join();
+  stopper.join();
   for (std::future<int>& worker : workers) {
     worker.get();
   }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "local_servers.h"
 #include "outcome.h"
@@ -66,6 +69,39 @@ TEST(FailedSend, ServerFallingSilentMidBodyTimesOut) {
     return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nthe first bytes", true};
   });
   expect_failed_send(fetch(server.url(), {.timeout_seconds = 1}), HttpFailure::timeout);
+}
+
+// Left out, 0 or below (but -1), the time-out is 15 s: a silent server is
+// given that long, no less, and no more. Run side by side, the calls take
+// 15 s together.
+TEST(Timeout, LeftOutZeroOrNegativeGiveFifteenSeconds) {
+  using Clock = std::chrono::steady_clock;
+  RecordingServer server([](const RecordedRequest&) { return Reply{"", true}; });
+  struct Case {
+    const char* name;
+    HttpOptions options;
+    double at_least_s;
+    double below_s;
+  };
+  const std::vector<Case> cases{{"left out", {}, 14.5, 30},
+                                {"0", {.timeout_seconds = 0}, 14.5, 30},
+                                {"-5", {.timeout_seconds = -5}, 14.5, 30},
+                                {"3", {.timeout_seconds = 3}, 2.5, 10}};
+  std::vector<std::future<std::pair<Outcome, double>>> calls;
+  for (const Case& c : cases) {
+    calls.push_back(std::async(std::launch::async, [&server, options = c.options] {
+      const auto start = Clock::now();
+      Outcome outcome = fetch(server.url(), options, std::chrono::seconds(60));
+      return std::pair{outcome, std::chrono::duration<double>(Clock::now() - start).count()};
+    }));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto [outcome, seconds] = calls[i].get();
+    SCOPED_TRACE(cases[i].name);
+    expect_failed_send(outcome, HttpFailure::timeout);
+    EXPECT_GE(seconds, cases[i].at_least_s);
+    EXPECT_LT(seconds, cases[i].below_s);
+  }
 }
 
 TEST(Timeout, BoundsSilenceNotTheWholeExchange) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "budget.h"
@@ -30,7 +32,10 @@ class RequestWire : public ::testing::Test {
     HttpFailure failure = HttpFailure::other;
     options.failure = &failure;
     const Text url = server_.url(path);
-    within_budget([&] { return http_request(url, options); });
+    within_budget([&](std::stop_token stop) {
+      options.stop = std::move(stop);
+      return http_request(url, options);
+    });
     EXPECT_EQ(failure, HttpFailure::none);
     return server_.last_request();
   }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <tuple>
 
-#include "cancellation.h"
 #include "text/codepage.h"
 #include "wire_text.h"
 
@@ -202,14 +201,18 @@ Progress progress_of(CURL* easy, const Receiver& receiver) {
   return {receiver.bytes_seen, uploaded, pretransfer_us, redirects};
 }
 
-// Drives the transfer until it ends, is cancelled or stays idle too long.
+// Drives the transfer until it ends, is stopped or stays idle too long.
 // Returns the forced failure, if any, and leaves libcurl's result in code.
 std::optional<HttpFailure> run_transfer(const RequestObject& object, const Receiver& receiver,
-                                        long idle_ms, CURLcode& code) {
-  InFlightExchange in_flight(object.multi());
-  if (in_flight.cancelled()) {
+                                        long idle_ms, const std::stop_token& stop, CURLcode& code) {
+  if (stop.stop_requested()) {
     return HttpFailure::cancelled;
   }
+  // A stop requested from another thread wakes a wait in curl_multi_poll at
+  // once. The callback is gone before the handle is reused: its destructor
+  // waits for a wake-up under way.
+  CURLM* const multi = object.multi();
+  const std::stop_callback wake_on_stop(stop, [multi] { curl_multi_wakeup(multi); });
   if (curl_multi_add_handle(object.multi(), object.easy()) != CURLM_OK) {
     return HttpFailure::other;
   }
@@ -232,7 +235,7 @@ std::optional<HttpFailure> run_transfer(const RequestObject& object, const Recei
       }
       break;
     }
-    if (in_flight.cancelled()) {
+    if (stop.stop_requested()) {
       forced = HttpFailure::cancelled;
       break;
     }
@@ -328,7 +331,7 @@ ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& re
 
   CURLcode code = CURLE_OK;
   const std::optional<HttpFailure> forced =
-      run_transfer(object, receiver, request.timeout_ms, code);
+      run_transfer(object, receiver, request.timeout_ms, request.stop, code);
   result.failure = forced ? *forced : failure_of(code, receiver);
   if (result.failure != HttpFailure::none) {
     return result;

@@ -4,6 +4,7 @@
 // object (time-outs, proxy, open, redirect switch, request headers, send,
 // response body, headers and status) mapped onto libcurl.
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ExchangeRequest {
   // Connect time-out and idle time-out (no byte in either direction for this
   // long ends the exchange). Below 1: libcurl's own limits.
   long timeout_ms = 15000;
+  std::stop_token stop;  // ends the exchange as HttpFailure::cancelled
 };
 
 struct ExchangeResult {

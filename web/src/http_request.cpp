@@ -77,6 +77,7 @@ Bytes http_request(const Text& url, const HttpOptions& options) {
   request.timeout_ms = timeout_ms_for(options.timeout_seconds);
   request.proxy_address = options.proxy_address;
   request.follow_redirects = !options.no_redirect;
+  request.stop = options.stop;
 
   Text header_text = options.extra_headers != nullptr ? *options.extra_headers : Text{};
   if (options.complete_headers) {

@@ -5,14 +5,18 @@
 // box, 按钮1 turns polling on and off, and every tick of 时钟1 appends the
 // number's latest message to the log.
 //
-// Everything here runs on the window's thread. Scrapers run on worker threads
-// of their own and reach the window only through WindowChannel.
+// Everything here runs on the window's thread. Site runs go on worker
+// threads of their own and hand their results to the window through a
+// RunInbox; the window owns their stop.
 
+#include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
-#include "sites/scrapers.h"
+#include "sites/results.h"
 #include "sites/site_urls.h"
 #include "text/types.h"
 
@@ -27,8 +31,11 @@ class QTimer;
 namespace sms {
 
 class NumberList;
-class WindowChannel;
+class RunInbox;
 class WorkerRuns;
+
+// A row of the number list as the list shows it: 序号, 国家, 手机号码.
+using ListRowTexts = std::array<QString, 3>;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -94,6 +101,9 @@ class MainWindow : public QWidget {
   // Inserts a row at position (a negative position or one past the end
   // appends) with the text of column 0; returns the new row's index.
   int insert_row(int position, const Text& first_cell);
+  // Inserts whole rows at position, in their order, at a cost in proportion
+  // to their number.
+  void insert_rows(int position, const std::vector<ListRowTexts>& rows);
   void set_cell_text(int row, int column, const Text& text);
   Text cell_text(int row, int column) const;
   // Indices of the selected rows, ascending.
@@ -102,17 +112,20 @@ class MainWindow : public QWidget {
   // Runs still going (they end on their own; the close waits for them).
   int running_runs() const;
 
+  // Rows of a number run still waiting to go into the list (a long list goes
+  // in a slice at a time, so the window stays responsive).
+  int rows_waiting() const;
+
   // Ends the window's work: stops polling, drops every result still on its
-  // way, cancels the requests in flight and waits for every run. Called when
-  // the window closes; calling it again does nothing.
+  // way, stops the window's own requests in flight and waits for every run.
+  // Requests of anyone else in the process go on. Called when the window
+  // closes; calling it again does nothing.
   void shut_down();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  friend class WindowChannel;
-
   void create_controls();
   void on_created();
 
@@ -124,18 +137,28 @@ class MainWindow : public QWidget {
 
   // The first checked radio button in the order 1..4, or 0.
   int checked_interface() const;
-  void start_run(Scraper scraper);
+  void start_number_run(int interface_number);
+  void start_message_run(int interface_number, const Text& phone_number);
 
-  // What worker runs asked for, arriving on the window's thread.
-  void show_run_log(const Text& text);
-  void show_run_row(int position, const ListRow& row, unsigned list_generation);
+  // Results of worker runs, arriving on the window's thread.
+  void show_number_result(std::vector<ListRowTexts> rows, const Text& failure_line,
+                          unsigned list_generation);
+  void show_message_result(const MessageRunResult& result);
+  void show_run_error(const Text& line);
+  // Puts the next slice of the waiting rows into the list.
+  void insert_waiting_rows();
 
   SiteUrls urls_;
-  std::shared_ptr<WindowChannel> channel_;
+  RunInbox* inbox_ = nullptr;
   std::unique_ptr<WorkerRuns> runs_;
+  // Stops the window's own runs, and no one else's.
+  std::stop_source stop_;
   // Counts the number fetches: rows of a run started before the latest
   // fetch cleared the list are not shown.
   unsigned list_generation_ = 0;
+  // Rows of the latest number run not yet in the list; they go in from the
+  // last to the first, at the top.
+  std::vector<ListRowTexts> waiting_rows_;
   bool shut_down_ = false;
 };
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <functional>
 #include <list>
-#include <memory>
 #include <thread>
 
 namespace sms {
@@ -18,8 +17,9 @@ class WorkerRuns {
   WorkerRuns(const WorkerRuns&) = delete;
   WorkerRuns& operator=(const WorkerRuns&) = delete;
 
-  // Starts routine on a new thread and returns at once. A thread that cannot
-  // be started is ignored, as is every start after close_and_wait().
+  // Starts routine on a new thread and returns at once. A run that cannot be
+  // started (no thread, no memory) is ignored, as is every start after
+  // close_and_wait().
   void start(std::function<void()> routine);
 
   // Runs that have not ended yet.
@@ -31,13 +31,14 @@ class WorkerRuns {
  private:
   struct Run {
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
+    std::atomic<bool> finished{false};
   };
 
   // Joins the threads whose routine has returned, so a long polling session
   // does not pile up thread objects.
   void reap_finished();
 
+  // A list: a run's node stays where it is while its thread reads it.
   std::list<Run> runs_;
   bool closed_ = false;
 };

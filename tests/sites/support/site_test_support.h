@@ -3,11 +3,24 @@
 // Small helpers shared by the site tests: the program's texts are code page
 // 936, the tests are written in UTF-8.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "sites/results.h"
+#include "sites/run_report.h"
 #include "sites/site_urls.h"
 #include "text/codepage.h"
+
+namespace sms {
+
+// Failure messages show rows in UTF-8.
+inline void PrintTo(const NumberRow& row, std::ostream* out) {
+  *out << "{" << ansi_to_utf8(row.sequence) << "|" << ansi_to_utf8(row.country) << "|"
+       << ansi_to_utf8(row.number) << "}";
+}
+
+}  // namespace sms
 
 namespace sms::test {
 
@@ -28,6 +41,18 @@ inline std::string entry_utf8(const std::string& phone, const std::string& sourc
                               const std::string& content, const std::string& time) {
   return "手机号码：\r\n" + phone + "\r\n信息来源：\r\n" + source + "\r\n信息内容：\r\n" + content +
          "\r\n信息时间：\r\n" + time + "\r\n----------------\r\n\r\n";
+}
+
+// What a message run puts in the log, in UTF-8: the entry for the phone
+// number, or the line that says the site did not answer.
+inline std::string logged_utf8(const MessageRunResult& result, const std::string& phone) {
+  return utf8(result.message ? message_entry(gbk(phone), *result.message) : failure_line(result));
+}
+
+// A row as the list shows it, from UTF-8 cells.
+inline NumberRow row_of(const std::string& sequence, const std::string& country,
+                        const std::string& number) {
+  return NumberRow{gbk(sequence), gbk(country), gbk(number)};
 }
 
 inline std::vector<std::string> utf8_all(const std::vector<Text>& texts) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "budget.h"
 #include "web/http_request.h"
@@ -27,7 +28,12 @@ inline Outcome fetch(const Text& url, HttpOptions options = {},
   options.status_code = &outcome.status;
   options.received_cookies = &outcome.received_cookies;
   options.failure = &outcome.failure;
-  outcome.body = within_budget([&] { return http_request(url, options); }, budget);
+  outcome.body = within_budget(
+      [&](std::stop_token stop) {
+        options.stop = std::move(stop);
+        return http_request(url, options);
+      },
+      budget);
   return outcome;
 }
 

@@ -22,11 +22,12 @@
 // server, from any thread.
 //
 // Without a response (refused, silent, certificate rejected, body too large,
-// cancelled) the call behaves as a failed send: empty body, empty response
+// stopped) the call behaves as a failed send: empty body, empty response
 // headers, status 0, and as received cookies nothing or, when merging, the
 // cookies sent in their normal form.
 
 #include <memory>
+#include <stop_token>
 
 #include "text/types.h"
 
@@ -43,7 +44,7 @@ enum class HttpFailure {
   connection,
   tls,
   timeout,
-  cancelled,  // cancel_http_requests() ended it
+  cancelled,  // HttpOptions::stop was requested
   too_large,  // the body passed kMaxResponseBytes
   other,
 };
@@ -84,6 +85,11 @@ struct HttpOptions {
   bool complete_headers = true;
   bool fix_header_case = true;
   HttpFailure* failure = nullptr;  // out: why no response came (none when one did)
+  // Requesting a stop ends the exchange within a fraction of a second, as a
+  // failed send (HttpFailure::cancelled); a call whose stop was already
+  // requested fails so at once. The stop belongs to whoever made the request:
+  // no other call is touched.
+  std::stop_token stop{};
 };
 
 // Performs one exchange and returns the response body exactly as received (no
@@ -107,11 +113,5 @@ class HttpSession {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// For closing the program: ends every exchange in flight within a fraction of
-// a second (each behaves as a failed send, HttpFailure::cancelled) and makes
-// every later call fail the same way at once, until allow_http_requests().
-void cancel_http_requests();
-void allow_http_requests();
 
 }  // namespace sms

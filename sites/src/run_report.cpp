@@ -1,4 +1,4 @@
-#include "failure_report.h"
+#include "sites/run_report.h"
 
 #include <algorithm>
 
@@ -15,7 +15,19 @@ Text interface_name(int interface_number) {
   return concat_text("接口"_gbk, number_to_text(interface_number));
 }
 
+Text no_answer_line(int interface_number, HttpFailure failure, bool numbers) {
+  return concat_text(interface_name(interface_number), "：网站没有响应（"_gbk,
+                     failure_description(failure),
+                     numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
+}
+
 }  // namespace
+
+Text message_entry(const Text& phone_number, const Message& message) {
+  return concat_text("手机号码：\r\n"_gbk, phone_number, "\r\n信息来源：\r\n"_gbk, message.source,
+                     "\r\n信息内容：\r\n"_gbk, message.content, "\r\n信息时间：\r\n"_gbk,
+                     message.time, "\r\n----------------\r\n\r\n");
+}
 
 Text failure_description(HttpFailure failure) {
   switch (failure) {
@@ -41,14 +53,8 @@ Text failure_description(HttpFailure failure) {
   return "网络错误"_gbk;
 }
 
-Text no_answer_line(int interface_number, HttpFailure failure, RunKind kind) {
-  return concat_text(
-      interface_name(interface_number), "：网站没有响应（"_gbk, failure_description(failure),
-      kind == RunKind::numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
-}
-
-Text unanswered_pages_line(int interface_number, const std::vector<UnansweredPage>& unanswered,
-                           int page_count) {
+Text failure_line(const NumberRunResult& result) {
+  const std::vector<UnansweredPage>& unanswered = result.unanswered;
   if (unanswered.empty()) {
     return {};
   }
@@ -56,14 +62,14 @@ Text unanswered_pages_line(int interface_number, const std::vector<UnansweredPag
   const bool alike =
       std::all_of(unanswered.begin(), unanswered.end(),
                   [first](const UnansweredPage& page) { return page.failure == first; });
-  const bool none_answered = static_cast<int>(unanswered.size()) >= page_count;
+  const bool none_answered = static_cast<int>(unanswered.size()) >= result.page_count;
   if (none_answered && alike) {
-    return no_answer_line(interface_number, first, RunKind::numbers);
+    return no_answer_line(result.interface_number, first, true);
   }
 
   // "号码第3、7页没有响应（连接失败）" or, when the reasons differ,
   // "号码第3页（连接失败）、第7页（请求超时）没有响应"
-  Text line = concat_text(interface_name(interface_number), "：号码"_gbk);
+  Text line = concat_text(interface_name(result.interface_number), "：号码"_gbk);
   for (std::size_t i = 0; i < unanswered.size(); ++i) {
     if (i > 0) {
       line += "、"_gbk;
@@ -82,10 +88,11 @@ Text unanswered_pages_line(int interface_number, const std::vector<UnansweredPag
   return line;
 }
 
-RunOutcome report_no_answer(ControlOperations& controls, int interface_number, HttpFailure failure,
-                            RunKind kind) {
-  controls.append_log(no_answer_line(interface_number, failure, kind));
-  return RunOutcome{{UnansweredPage{1, failure}}};
+Text failure_line(const MessageRunResult& result) {
+  if (result.site_answered()) {
+    return {};
+  }
+  return no_answer_line(result.interface_number, result.failure, false);
 }
 
 }  // namespace sms

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the runs of an interface give back: the rows of a number list, the
+// first message of a number's page, and the pages that brought no HTTP
+// response at all. Texts are code page 936; turning them into what people
+// read is each front's business (see run_report.h).
+
+#include <optional>
+#include <vector>
+
+#include "text/types.h"
+#include "web/http_request.h"
+
+namespace sms {
+
+// One row of the number list: 序号, 国家, 手机号码.
+struct NumberRow {
+  Text sequence;
+  Text country;
+  Text number;
+
+  bool operator==(const NumberRow&) const = default;
+};
+
+// The first message of a number's page: sender, content, time.
+struct Message {
+  Text source;
+  Text content;
+  Text time;
+
+  bool operator==(const Message&) const = default;
+};
+
+struct UnansweredPage {
+  int page = 1;  // 1, or the index page 1..10 of interface 4
+  HttpFailure failure = HttpFailure::other;
+
+  bool operator==(const UnansweredPage&) const = default;
+};
+
+struct NumberRunResult {
+  int interface_number = 1;
+  // Top row first: row i holds "i", the country text and the i-th number.
+  std::vector<NumberRow> rows;
+  // The pages that brought no response, in page order. The rows come from
+  // the pages that did.
+  std::vector<UnansweredPage> unanswered;
+  int page_count = 1;  // pages requested
+
+  bool site_answered() const { return unanswered.empty(); }
+};
+
+struct MessageRunResult {
+  int interface_number = 1;
+  std::optional<Message> message;  // none when the page brought no response
+  HttpFailure failure = HttpFailure::none;
+
+  bool site_answered() const { return failure == HttpFailure::none; }
+};
+
+}  // namespace sms

@@ -1,0 +1,28 @@
+#pragma once
+
+// The texts people read about a run, the same for every front: the message
+// entry of the log and the one line that says a site did not answer.
+
+#include "sites/results.h"
+#include "text/types.h"
+
+namespace sms {
+
+// The log entry of a message: the four labelled fields and a rule of sixteen
+// hyphens, every line ending in CR LF. phone_number is what the phone box
+// holds when the entry is written.
+Text message_entry(const Text& phone_number, const Message& message);
+
+// "连接失败", "请求超时", ...
+Text failure_description(HttpFailure failure);
+
+// "接口1：网站没有响应（连接失败），未能获取号码。\r\n" or, for interface 4
+// with some index pages unanswered, the line that names them; "" when every
+// page answered.
+Text failure_line(const NumberRunResult& result);
+
+// "接口2：网站没有响应（请求超时），未能获取短信。\r\n"; "" when the site
+// answered.
+Text failure_line(const MessageRunResult& result);
+
+}  // namespace sms

@@ -1,0 +1,28 @@
+#pragma once
+
+// The runs of the four interfaces: fetch the pages, parse them, give back a
+// typed result. A run has no state outside its call, so runs may overlap
+// freely on any threads.
+//
+// A run ends early, as HttpFailure::cancelled, once its stop token is
+// requested; whoever starts runs owns the stop source.
+//
+// interface_number must be 1..4 (std::out_of_range otherwise).
+
+#include <stop_token>
+
+#include "sites/results.h"
+#include "sites/site_urls.h"
+
+namespace sms {
+
+// The interface's number list: interface 4 asks for its ten index pages.
+NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
+                              std::stop_token stop = {});
+
+// The first message on the page of phone_number, taken exactly as typed (it
+// is percent-encoded into the request, so it stays one value).
+MessageRunResult fetch_message(int interface_number, const SiteUrls& urls, const Text& phone_number,
+                               std::stop_token stop = {});
+
+}  // namespace sms
