@@ -104,9 +104,9 @@ void MainWindow::start_number_run(int interface_number) {
                 list_generation = list_generation_] {
     try {
       const NumberRunResult result = fetch_numbers(interface_number, urls, stop);
-      inbox->post([this, rows = list_row_texts(result.rows), line = failure_line(result),
+      inbox->post([this, rows = list_row_texts(result.rows), lines = number_run_lines(result),
                    list_generation]() mutable {
-        show_number_result(std::move(rows), line, list_generation);
+        show_number_result(std::move(rows), lines, list_generation);
       });
     } catch (const std::exception& error) {
       inbox->post(
@@ -131,10 +131,10 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   });
 }
 
-void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const Text& failure_line,
-                                    unsigned list_generation) {
-  if (!failure_line.empty()) {
-    append_text(failure_line);
+void MainWindow::show_number_result(std::vector<ListRowTexts> rows,
+                                    const std::vector<Text>& lines, unsigned list_generation) {
+  for (const Text& line : lines) {
+    append_text(line);
   }
   if (list_generation != list_generation_) {
     return;

@@ -12,7 +12,8 @@ namespace {
 
 constexpr auto kPollingPeriod = std::chrono::milliseconds(4000);
 
-// A failure line goes to err without its line break, after the program's name.
+// A line about a run goes to err without its line break, after the program's
+// name.
 void print_failure(const Text& line, std::ostream& err) {
   std::string text = ansi_to_utf8(line);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -56,8 +57,8 @@ int run_numbers(const Arguments& arguments, const SiteUrls& urls, std::ostream& 
   }
   out << rows;
   out.flush();
-  if (!result.site_answered()) {
-    print_failure(failure_line(result), err);
+  for (const Text& line : number_run_lines(result)) {
+    print_failure(line, err);
   }
   return result.site_answered() ? 0 : 1;
 }

@@ -47,6 +47,8 @@ Text failure_description(HttpFailure failure) {
       return "请求已取消"_gbk;
     case HttpFailure::too_large:
       return "网页超过64MB，已中断"_gbk;
+    case HttpFailure::headers_too_large:
+      return "响应头过大"_gbk;
     case HttpFailure::other:
       break;
   }
@@ -86,6 +88,28 @@ Text failure_line(const NumberRunResult& result) {
                 : "没有响应"_gbk;
   line += none_answered ? "，未能获取号码。\r\n"_gbk : "，其余页的号码已列出。\r\n"_gbk;
   return line;
+}
+
+Text empty_list_line(const NumberRunResult& result) {
+  const bool some_answered = static_cast<int>(result.unanswered.size()) < result.page_count;
+  if (!result.rows.empty() || !some_answered) {
+    return {};
+  }
+  Text line = concat_text(interface_name(result.interface_number), "：网站已响应，但页面中没有号码"_gbk);
+  if (result.status != kHttpOk) {
+    line += concat_text("（HTTP "_gbk, number_to_text(result.status), "）"_gbk);
+  }
+  return line + "。\r\n"_gbk;
+}
+
+std::vector<Text> number_run_lines(const NumberRunResult& result) {
+  std::vector<Text> lines;
+  for (Text line : {failure_line(result), empty_list_line(result)}) {
+    if (!line.empty()) {
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
 }
 
 Text failure_line(const MessageRunResult& result) {

@@ -1,6 +1,9 @@
 #include "sites/site_runs.h"
 
+#include <future>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "page_fetch.h"
 #include "site_interfaces.h"
@@ -9,23 +12,54 @@
 
 namespace sms {
 
+namespace {
+
+// Asks for every page at once and gives them back in their order: a site
+// that does not answer costs one time-out, not one per page. A page whose
+// thread cannot be started is asked for on this thread instead.
+std::vector<detail::FetchedPage> fetch_pages_at_once(const std::vector<Text>& urls,
+                                                     const std::stop_token& stop) {
+  std::vector<std::future<detail::FetchedPage>> asked(urls.size());
+  for (std::size_t i = 1; i < urls.size(); ++i) {
+    try {
+      asked[i] = std::async(std::launch::async, detail::fetch_page, urls[i], stop);
+    } catch (const std::system_error&) {
+      // asked[i] stays invalid: fetched below.
+    }
+  }
+  std::vector<detail::FetchedPage> pages(urls.size());
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    pages[i] = asked[i].valid() ? asked[i].get() : detail::fetch_page(urls[i], stop);
+  }
+  return pages;
+}
+
+}  // namespace
+
 NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls, std::stop_token stop) {
   const detail::SiteInterface& site = detail::site_interface(interface_number);
+  std::vector<Text> page_urls;
+  for (const std::string& path : site.number_paths) {
+    page_urls.push_back(urls.of(interface_number) + path);
+  }
+
   NumberRunResult result;
   result.interface_number = interface_number;
-  result.page_count = static_cast<int>(site.number_paths.size());
-
+  result.page_count = static_cast<int>(page_urls.size());
+  result.status = 0;
   // The pages are joined end to end, so a number near the end of one page
   // can find its right marker in the next.
   Text joined_pages;
   int page_number = 0;
-  for (const std::string& path : site.number_paths) {
+  for (detail::FetchedPage& page : fetch_pages_at_once(page_urls, stop)) {
     ++page_number;
-    detail::FetchedPage page = detail::fetch_page(urls.of(interface_number) + path, stop);
     if (!page.answered()) {
       result.unanswered.push_back({page_number, page.failure});
+    } else if (result.status == 0 || result.status == kHttpOk) {
+      result.status = page.status;
     }
     joined_pages += page.text;
+    page.text = Text{};  // the joined copy is the one kept
   }
   result.rows = detail::parse_number_list(site.numbers, joined_pages);
   return result;

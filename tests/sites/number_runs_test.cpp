@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,15 +29,16 @@ TEST(NumberRuns, RequestTheDocumentedPaths) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/");
   }
+  // Interface 4 asks for its ten index pages at once, each once.
   PageServer server;
   fetch_numbers(4, urls_at(server.base_url()));
-  std::vector<std::string> targets;
+  std::multiset<std::string> targets;
   for (const auto& request : server.requests()) {
-    targets.push_back(request.target);
+    targets.insert(request.target);
   }
-  EXPECT_EQ(targets, (std::vector<std::string>{"/index/1", "/index/2", "/index/3", "/index/4",
-                                               "/index/5", "/index/6", "/index/7", "/index/8",
-                                               "/index/9", "/index/10"}));
+  EXPECT_EQ(targets, (std::multiset<std::string>{"/index/1", "/index/2", "/index/3", "/index/4",
+                                                 "/index/5", "/index/6", "/index/7", "/index/8",
+                                                 "/index/9", "/index/10"}));
 }
 
 TEST(NumberRuns, GiveTheRowsOfThePageThatCame) {

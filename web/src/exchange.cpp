@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <tuple>
 
@@ -16,6 +17,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kMaxRedirects = 10;
+// Name lookup, connection, sending and receiving each get the time-out; an
+// exchange never lasts longer than all four together.
+constexpr long kPhases = 4;
 // The longest single wait when no idle time-out applies; libcurl's own timers
 // still wake the loop earlier.
 constexpr int kLongestPollMs = 1000;
@@ -45,30 +49,55 @@ class HeaderList {
 struct Receiver {
   Bytes body;
   bool too_large = false;
+  bool headers_too_large = false;
   std::vector<Text> header_lines;  // of the response being read
-  long long bytes_seen = 0;        // header and body bytes, for the idle check
+  long long header_bytes = 0;      // of every response of the exchange
+  bool interim_response = false;   // the header block being read is a 1xx one
+  // Body bytes and the header blocks of final responses: what shows that the
+  // exchange gets anywhere. Header lines alone, or interim responses, do not.
+  long long useful = 0;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* receiver = static_cast<Receiver*>(user);
   const size_t length = size * count;
-  receiver->bytes_seen += static_cast<long long>(length);
+  receiver->useful += static_cast<long long>(length);
   if (static_cast<long long>(receiver->body.size() + length) > kMaxResponseBytes) {
     receiver->too_large = true;
     return 0;  // any other count than length ends the transfer
   }
   try {
     receiver->body.insert(receiver->body.end(), data, data + length);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return 0;
   }
   return length;
 }
 
+// The status of a status line ("HTTP/1.1 100 Continue"), 0 when unreadable.
+int status_of(const std::string& line) {
+  const std::size_t space = line.find(' ');
+  if (space == std::string::npos || space + 4 > line.size()) {
+    return 0;
+  }
+  int status = 0;
+  for (std::size_t i = space + 1; i < space + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') {
+      return 0;
+    }
+    status = status * 10 + (line[i] - '0');
+  }
+  return status;
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* receiver = static_cast<Receiver*>(user);
   const size_t length = size * count;
-  receiver->bytes_seen += static_cast<long long>(length);
+  receiver->header_bytes += static_cast<long long>(length);
+  if (receiver->header_bytes > kMaxResponseHeaderBytes) {
+    receiver->headers_too_large = true;
+    return 0;
+  }
   if (length == 0) {
     return 0;
   }
@@ -78,12 +107,18 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       // A new response (after a redirect or an interim 1xx): only the last
       // one's headers are reported.
       receiver->header_lines.clear();
+      const int status = status_of(line);
+      receiver->interim_response = status >= 100 && status < 200;
+    } else if (line == "\r\n" || line == "\n") {
+      if (!receiver->interim_response) {
+        ++receiver->useful;  // a final response's headers are complete
+      }
     } else if ((line[0] == ' ' || line[0] == '\t') && !receiver->header_lines.empty()) {
       receiver->header_lines.back() += continuation_as_text(line);
     } else if (std::optional<Text> text = response_header_line_as_text(line)) {
       receiver->header_lines.push_back(std::move(*text));
     }
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return 0;
   }
   return length;
@@ -117,6 +152,9 @@ HttpFailure failure_of(CURLcode code, const Receiver& receiver) {
   }
   if (receiver.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     return HttpFailure::too_large;
+  }
+  if (receiver.headers_too_large) {
+    return HttpFailure::headers_too_large;
   }
   if (is_tls_failure(code)) {
     return HttpFailure::tls;
@@ -187,8 +225,8 @@ void set_method_and_body(CURL* easy, const ExchangeRequest& request, const std::
   }
 }
 
-// Bytes moved, connection set up, redirects taken: anything that shows the
-// exchange is still alive.
+// Useful bytes received, bytes sent, connection set up, redirects taken:
+// anything that shows the exchange gets somewhere.
 using Progress = std::tuple<long long, curl_off_t, curl_off_t, long>;
 
 Progress progress_of(CURL* easy, const Receiver& receiver) {
@@ -198,13 +236,15 @@ Progress progress_of(CURL* easy, const Receiver& receiver) {
   curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
   curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer_us);
   curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-  return {receiver.bytes_seen, uploaded, pretransfer_us, redirects};
+  return {receiver.useful, uploaded, pretransfer_us, redirects};
 }
 
-// Drives the transfer until it ends, is stopped or stays idle too long.
-// Returns the forced failure, if any, and leaves libcurl's result in code.
+// Drives the transfer until it ends, is stopped, gets nowhere for idle_ms or
+// runs for longer than total_ms (no limit below 1). Returns the forced failure,
+// if any, and leaves libcurl's result in code.
 std::optional<HttpFailure> run_transfer(const RequestObject& object, const Receiver& receiver,
-                                        long idle_ms, const std::stop_token& stop, CURLcode& code) {
+                                        long idle_ms, long total_ms, const std::stop_token& stop,
+                                        CURLcode& code) {
   if (stop.stop_requested()) {
     return HttpFailure::cancelled;
   }
@@ -218,7 +258,8 @@ std::optional<HttpFailure> run_transfer(const RequestObject& object, const Recei
   }
   std::optional<HttpFailure> forced;
   Progress last_progress{};
-  Clock::time_point last_activity = Clock::now();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last_activity = start;
   for (;;) {
     int running = 0;
     if (curl_multi_perform(object.multi(), &running) != CURLM_OK) {
@@ -246,6 +287,15 @@ std::optional<HttpFailure> run_transfer(const RequestObject& object, const Recei
       last_activity = now;
     }
     int wait_ms = kLongestPollMs;
+    if (total_ms > 0) {
+      const auto running_for =
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+      if (running_for >= total_ms) {
+        forced = HttpFailure::timeout;
+        break;
+      }
+      wait_ms = static_cast<int>(std::min<long long>(total_ms - running_for, wait_ms));
+    }
     if (idle_ms > 0) {
       const auto idle_for =
           std::chrono::duration_cast<std::chrono::milliseconds>(now - last_activity).count();
@@ -253,7 +303,7 @@ std::optional<HttpFailure> run_transfer(const RequestObject& object, const Recei
         forced = HttpFailure::timeout;
         break;
       }
-      wait_ms = static_cast<int>(std::min<long long>(idle_ms - idle_for, kLongestPollMs));
+      wait_ms = static_cast<int>(std::min<long long>(idle_ms - idle_for, wait_ms));
     }
     if (curl_multi_poll(object.multi(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
       forced = HttpFailure::other;
@@ -331,7 +381,8 @@ ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& re
 
   CURLcode code = CURLE_OK;
   const std::optional<HttpFailure> forced =
-      run_transfer(object, receiver, request.timeout_ms, request.stop, code);
+      run_transfer(object, receiver, request.timeout_ms, request.timeout_ms * kPhases,
+                   request.stop, code);
   result.failure = forced ? *forced : failure_of(code, receiver);
   if (result.failure != HttpFailure::none) {
     return result;

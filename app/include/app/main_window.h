@@ -141,7 +141,7 @@ class MainWindow : public QWidget {
   void start_message_run(int interface_number, const Text& phone_number);
 
   // Results of worker runs, arriving on the window's thread.
-  void show_number_result(std::vector<ListRowTexts> rows, const Text& failure_line,
+  void show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
                           unsigned list_generation);
   void show_message_result(const MessageRunResult& result);
   void show_run_error(const Text& line);

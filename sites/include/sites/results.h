@@ -13,6 +13,8 @@
 
 namespace sms {
 
+inline constexpr int kHttpOk = 200;
+
 // One row of the number list: 序号, 国家, 手机号码.
 struct NumberRow {
   Text sequence;
@@ -46,6 +48,9 @@ struct NumberRunResult {
   // the pages that did.
   std::vector<UnansweredPage> unanswered;
   int page_count = 1;  // pages requested
+  // The HTTP status of the pages that answered: the first one that was not
+  // 200, else 200; 0 when none answered.
+  int status = 0;
 
   bool site_answered() const { return unanswered.empty(); }
 };

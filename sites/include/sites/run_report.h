@@ -3,6 +3,8 @@
 // The texts people read about a run, the same for every front: the message
 // entry of the log and the one line that says a site did not answer.
 
+#include <vector>
+
 #include "sites/results.h"
 #include "text/types.h"
 
@@ -20,6 +22,16 @@ Text failure_description(HttpFailure failure);
 // with some index pages unanswered, the line that names them; "" when every
 // page answered.
 Text failure_line(const NumberRunResult& result);
+
+// "接口1：网站已响应，但页面中没有号码（HTTP 404）。\r\n" when pages
+// answered but gave no row, so an error page or a changed layout does not
+// look like a site without numbers; the status is named when it was not 200.
+// "" otherwise.
+Text empty_list_line(const NumberRunResult& result);
+
+// Every line a number run gives people to read, in order (each ending in
+// CR LF): the failure line, then the empty-list line; none when all is well.
+std::vector<Text> number_run_lines(const NumberRunResult& result);
 
 // "接口2：网站没有响应（请求超时），未能获取短信。\r\n"; "" when the site
 // answered.

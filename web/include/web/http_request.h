@@ -45,12 +45,16 @@ enum class HttpFailure {
   tls,
   timeout,
   cancelled,  // HttpOptions::stop was requested
-  too_large,  // the body passed kMaxResponseBytes
+  too_large,          // the body passed kMaxResponseBytes
+  headers_too_large,  // the response headers passed kMaxResponseHeaderBytes
   other,
 };
 
 // The bound on a response body; a larger one ends the exchange as a failure.
 inline constexpr long long kMaxResponseBytes = 64LL * 1024 * 1024;
+// The bound on all response header lines of an exchange (below libcurl's
+// own), so headers too large for any page end as a failure of their own.
+inline constexpr long long kMaxResponseHeaderBytes = 256LL * 1024;
 
 // Every member has a default initializer, so call sites can name only the
 // options they use: {.method = 1, .post_text = body}.
@@ -74,8 +78,10 @@ struct HttpOptions {
   Bytes post_bytes{};          // request body as bytes; sent instead of post_text when not empty
   Text proxy_address{};        // proxy server, "host:port"; empty: no proxy
   // Seconds for connecting (name lookup, TCP, TLS, proxy tunnel) and, once
-  // connected, the longest silence in either direction; 0 or below: 15 s;
-  // -1: libcurl's own limits (5 min to connect, silence unbounded).
+  // connected, the longest time without progress (body bytes, bytes sent, a
+  // final response's headers; header lines or interim 1xx responses alone
+  // are none); the whole exchange ends after four times as long. 0 or below:
+  // 15 s (60 s in all); -1: libcurl's own limits (5 min to connect, no other).
   int timeout_seconds = 0;
   Text proxy_user{};
   Text proxy_password{};
