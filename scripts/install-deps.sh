@@ -12,7 +12,7 @@ want=(
 )
 case "${1:-run}" in
   run) ;;
-  test) want+=(libgtest-dev libbenchmark-dev nodejs) ;;
+  test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 
