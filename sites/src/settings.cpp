@@ -119,7 +119,7 @@ class SettingsParser {
   }
 
   char* next_line(char* buffer, std::size_t size) {
-    if (rest_.empty() || failure_) {
+    if (rest_.empty() || failure_ || size < 4) {
       return nullptr;  // the end of the file, or of the part worth reading
     }
     const std::size_t end = rest_.find('\n');
