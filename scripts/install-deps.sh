@@ -7,12 +7,12 @@ set -euo pipefail
 want=(
   g++ cmake ninja-build pkg-config
   libicu-dev libcurl4-openssl-dev ca-certificates
-  qt6-base-dev libcpp-httplib-dev
+  qt6-base-dev libcpp-httplib-dev libinih-dev
   fonts-wqy-microhei
 )
 case "${1:-run}" in
   run) ;;
-  test) want+=(libgtest-dev libbenchmark-dev nodejs) ;;
+  test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the default
-# build first, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# build first, with its Debian package checked, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,7 @@ scripts/install-deps.sh test
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+scripts/check-package.sh build/default
 
 cmake --preset sanitize
 cmake --build --preset sanitize

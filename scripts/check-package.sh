@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the default build (which must be built) and
+# checks it without installing it: the files it holds, that its Depends cover
+# every library the programs link and its Recommends the CJK font, that the
+# unpacked programs run, and the menu entry and AppStream metadata through
+# their validators.
+#   scripts/check-package.sh [BUILD_DIR]     (default: build/default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/default}
+metainfo=usr/share/metainfo/org.example.sms_receiver.metainfo.xml
+desktop_entry=usr/share/applications/sms-receiver.desktop
+expected_files=(
+  usr/bin/sms-receiver
+  usr/bin/sms-fetch
+  usr/bin/sample-sites
+  "$desktop_entry"
+  usr/share/icons/hicolor/scalable/apps/sms-receiver.svg
+  "$metainfo"
+)
+
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+
+rm -f "$build"/sms-receiver_*.deb
+(cd "$build" && cpack -G DEB)
+debs=("$build"/sms-receiver_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "cpack made no single sms-receiver_*.deb"
+fi
+deb=${debs[0]}
+
+echo "== $deb"
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+
+# The files: those expected, and nothing else (no test program, header or
+# library slipping in through an install rule).
+mapfile -t packaged < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $NF); print $NF}')
+for file in "${expected_files[@]}"; do
+  printf '%s\n' "${packaged[@]}" | grep -qxF "$file" || fail "$file is not in the package"
+done
+for file in "${packaged[@]}"; do
+  printf '%s\n' "${expected_files[@]}" | grep -qxF "$file" || fail "unexpected file in the package: $file"
+done
+
+# The relations.
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+names_of() { tr ',|' '\n' <<<"$1" | sed 's/^ *//; s/[ (].*//' | grep -v '^$'; }
+has_relation() { names_of "$1" | grep -qxE "$2"; }      # $2: a pattern
+names_package() { names_of "$1" | grep -qxF "$2"; }     # $2: a package name
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 'libicu[0-9]+' ca-certificates; do
+  has_relation "$depends" "$package" || fail "Depends does not name $package: $depends"
+done
+has_relation "$recommends" fonts-wqy-microhei ||
+  fail "Recommends does not name fonts-wqy-microhei: $recommends"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+
+# Every library a program links directly comes from a package that Depends
+# names, so that what dpkg-shlibdeps worked out is checked against the
+# binaries themselves.
+package_of_file() {
+  local path=$1 candidate owner
+  for candidate in "$path" "/usr$path" "$(readlink -f "$path")"; do
+    if owner=$(dpkg -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n 1); then
+      [ -n "$owner" ] && { echo "${owner%%:*}"; return 0; }
+    fi
+  done
+  return 1
+}
+for program in "$unpacked"/usr/bin/*; do
+  mapfile -t needed < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  for soname in "${needed[@]}"; do
+    path=$(ldd "$program" | awk -v soname="$soname" '$1 == soname && $2 == "=>" {print $3}')
+    [ -n "$path" ] || path=$(ldd "$program" | awk -v soname="$soname" '$1 ~ soname {print $1}')
+    owner=$(package_of_file "$path") || fail "$(basename "$program"): no package holds $soname ($path)"
+    # Architecture-qualified names (libc6:amd64) and multiple owners
+    # ("a, b: path") come out as the first package name.
+    owner=${owner%%,*}
+    names_package "$depends" "$owner" ||
+      fail "$(basename "$program") links $soname from $owner, which Depends does not name: $depends"
+  done
+done
+
+# The unpacked programs run. No settings file of the machine's user is read.
+home=$unpacked/home
+mkdir -p "$home"
+usage=$(HOME=$home XDG_CONFIG_HOME='' "$unpacked/usr/bin/sms-fetch" --help) ||
+  fail "usr/bin/sms-fetch --help did not exit with status 0"
+grep -q '^usage: sms-fetch numbers' <<<"$usage" || fail "usr/bin/sms-fetch --help printed no usage: $usage"
+usage=$(HOME=$home "$unpacked/usr/bin/sample-sites" --help) ||
+  fail "usr/bin/sample-sites --help did not exit with status 0"
+grep -q '^usage: sample-sites' <<<"$usage" || fail "usr/bin/sample-sites --help printed no usage: $usage"
+# The window opens on the offscreen platform and keeps running until stopped;
+# a missing library or a crash at start-up ends it at once.
+status=0
+HOME=$home XDG_CONFIG_HOME='' QT_QPA_PLATFORM=offscreen \
+  timeout 5 "$unpacked/usr/bin/sms-receiver" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "usr/bin/sms-receiver ended by itself with status $status"
+
+# The menu entry and the AppStream metadata, each alone and together.
+desktop-file-validate "$unpacked/$desktop_entry" || fail "desktop-file-validate failed"
+appstreamcli validate --no-net "$unpacked/$metainfo" || fail "appstreamcli validate failed"
+appstreamcli validate-tree --no-net "$unpacked" || fail "appstreamcli validate-tree failed"
+
+echo "check-package: $deb is complete"
