@@ -112,12 +112,12 @@ std::vector<WordHit> find_words(const Glyphs& glyphs) {
     const char32_t c = glyphs[i].ch;
     if (c >= 0x80) {
       for (std::u32string_view word : kChineseKeywords) {
-        if (matches_at(glyphs, i, word, false)) {
+        if (word[0] == c && matches_at(glyphs, i, word, false)) {
           add(i, word.size(), true);
         }
       }
       for (std::u32string_view word : kChineseLabels) {
-        if (matches_at(glyphs, i, word, false)) {
+        if (word[0] == c && matches_at(glyphs, i, word, false)) {
           add(i, word.size(), false);
         }
       }
@@ -136,7 +136,7 @@ std::vector<WordHit> find_words(const Glyphs& glyphs) {
       }
     }
     for (std::u32string_view word : kEnglishLabels) {
-      if (english_label_at(glyphs, i, word)) {
+      if (word[0] == to_lower(c) && english_label_at(glyphs, i, word)) {
         add(i, word.size(), false);
       }
     }
