@@ -491,8 +491,10 @@ class CandidateFinder {
     }
     const char32_t left = before(glyphs_, begin);
     const char32_t right = at(glyphs_, end);
+    // Letters and digits also run into the app hash some services append
+    // ("123456FA+9qCX9VSu" once spaces are gone).
     if ((is_joiner(left) && is_alnum(before(glyphs_, begin - 1))) ||
-        (is_joiner(right) && is_alnum(at(glyphs_, end + 1)))) {
+        ((is_joiner(right) || right == U'+' || right == U'=') && is_alnum(at(glyphs_, end + 1)))) {
       return;
     }
     if (is_currency(left) || left == U'+' || left == U'*' || right == U'*' || right == U'%' ||

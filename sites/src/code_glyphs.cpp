@@ -94,7 +94,7 @@ bool letters_end_with(const Glyphs& glyphs, std::size_t end, std::u32string_view
       return false;
     }
     --i;
-    if (glyphs[i].ch == U' ') {
+    if (glyphs[i].ch == U' ' || glyphs[i].ch == U'-') {
       continue;
     }
     if (to_lower(glyphs[i].ch) != word[k - 1]) {

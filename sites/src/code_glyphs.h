@@ -62,8 +62,8 @@ inline char32_t before(const Glyphs& glyphs, std::size_t i) {
 // compared in lower case when fold_case is set (word is then lower case).
 bool matches_at(const Glyphs& glyphs, std::size_t i, std::u32string_view word, bool fold_case);
 
-// Whether the glyphs that end at index end, spaces left out, end with word
-// (lower case, compared with the text folded to lower case).
+// Whether the glyphs that end at index end, spaces and hyphens left out, end
+// with word (lower case, compared with the text folded to lower case).
 bool letters_end_with(const Glyphs& glyphs, std::size_t end, std::u32string_view word);
 
 }  // namespace sms::code_finder

@@ -130,6 +130,11 @@ std::vector<WordHit> find_words(const Glyphs& glyphs) {
     if (matches_at(glyphs, i, U"code", true)) {
       add(i, 4, !foreign_code_qualified(glyphs, i));
     }
+    // A one-time password is what "OTP" stands for; any other password is
+    // not a code to hand on.
+    if (matches_at(glyphs, i, U"password", true)) {
+      add(i, 8, letters_end_with(glyphs, i, U"onetime"));
+    }
     for (std::u32string_view word : {U"otp"sv, U"pin"sv}) {
       if (short_keyword_at(glyphs, i, word)) {
         add(i, word.size(), true);

@@ -81,6 +81,11 @@ std::vector<CodeCase> code_cases() {
       {"EnglishOtp", "Your OTP for login is 552901. Do not share it with anyone.", "552901"},
       {"EnglishPin", "Your Mossbyte PIN: 4096", "4096"},
       {"EnglishPasscode", "Use passcode 8817 to sign in to Mossbyte.", "8817"},
+      {"EnglishOneTimePassword", "Your one-time password is 682014 and expires in 5 min.",
+       "682014"},
+      // Once spaces are gone the code runs into the app hash: no code rather
+      // than "123456FA".
+      {"AppHashAfterCode", "<#> Your Mossbyte code: 123456 FA+9qCX9VSu", "123456", {}, ""},
       {"EnglishSecurityCodeColon", "Mossbyte security code: 774193", "774193"},
       {"EnglishLettersAndDigits", "Your Mossbyte code is A1B2C3.", "A1B2C3"},
       {"EnglishPriceThenCode", "Your Mossbyte order total is $1,299.00. Confirmation code: 640218",
@@ -133,6 +138,7 @@ std::vector<CodeCase> code_cases() {
       {"DateAndTimeOnly", "【青橙商城】验证码申请时间：2024-05-01 08:30:05", ""},
       {"TooLongAfterKeyword", "【青橙商城】验证码：1234567890", ""},
       {"SenderTagIsNotACode", "【AB12】您的验证码已发送，请查收。", ""},
+      {"EnglishPasswordIsNotAKeyword", "Your new Mossbyte password is 583920.", ""},
       {"PromoCode", "Use promo code SAVE20 for 20% off your next Mossbyte ride.", ""},
       {"WordAndNumberAfterCode", "Use code SAVE2024 at checkout.", ""},
       {"TrackingCode", "Your tracking code is 58392017.", ""},
