@@ -45,6 +45,7 @@ std::vector<CodeCase> code_cases() {
       {"DynamicPasswordSpacedCode", "【晴天银行】动态密码 731 508，用于快捷支付确认。", "731508",
        "731 508"},
       {"EightDigitsInTwoGroups", "Your Mossbyte code is 1234 5678", "12345678", "1234 5678"},
+      {"KeywordGluedToSpacedCode", "【蓝鲸云盘】验证码315 862，请勿转发。", "315862", "315 862"},
       {"CheckCodeHyphenatedCode", "【锦鲤外卖】校验码123-456，请勿告诉他人。", "123456", "123-456"},
       {"IdeographicSpaceInsideCode", "【火花直播】认证码：403\u3000918，请在页面输入。", "403918",
        "403\u3000918"},
