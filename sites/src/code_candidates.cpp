@@ -199,6 +199,17 @@ class CandidateFinder {
         return;
       }
     }
+    // Two groups that do not make one code: either may be the code only when
+    // the other says what it is ("1234 5分钟", "12:30 482913"); "93 1846"
+    // could be read either way.
+    if (pieces.size() == 2) {
+      const auto says_what_it_is = [&](const std::pair<std::size_t, std::size_t>& piece) {
+        return !single(piece) || !right_context_ok(groups[piece.second - 1].end);
+      };
+      if (!says_what_it_is(pieces[0]) && !says_what_it_is(pieces[1])) {
+        return;
+      }
+    }
     for (const auto& piece : pieces) {
       if (single(piece)) {
         take_group(groups[piece.first]);

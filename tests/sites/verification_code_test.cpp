@@ -138,6 +138,9 @@ std::vector<CodeCase> code_cases() {
       {"YearNearKeyword", "【青橙商城】2024年度验证码服务升级公告", ""},
       {"CompactDateNearKeyword", "【青橙商城】本次验证码于20240501失效", ""},
       {"DateAndTimeOnly", "【青橙商城】验证码申请时间：2024-05-01 08:30:05", ""},
+      // Two groups that make no code: which one is meant? Without its space
+      // the delivered text holds one code.
+      {"IrregularDigitGroups", "【青橙商城】您的登录验证码为 93 1846", "", {}, "931846"},
       {"TooLongAfterKeyword", "【青橙商城】验证码：1234567890", ""},
       {"SenderTagIsNotACode", "【AB12】您的验证码已发送，请查收。", ""},
       {"EnglishPasswordIsNotAKeyword", "Your new Mossbyte password is 583920.", ""},
@@ -205,7 +208,7 @@ TEST_P(VerificationCodes, WithEverySpaceRemoved) {
   }
   ASSERT_TRUE(found) << utf8(content);
   EXPECT_EQ(found->code, expected);
-  EXPECT_EQ(span_of(content, *found), without_spaces(c.written.empty() ? c.code : c.written));
+  EXPECT_EQ(span_of(content, *found), without_spaces(c.written.empty() ? expected : c.written));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, VerificationCodes, ::testing::ValuesIn(code_cases()),
