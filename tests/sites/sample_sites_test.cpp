@@ -61,14 +61,15 @@ TEST_F(SampleSitesRuns, EveryInterfaceListsItsNumbersInPageOrder) {
 TEST_F(SampleSitesRuns, EveryInterfaceLogsTheFirstMessageOfANumber) {
   const SiteUrls urls = urls_of(*sites_);
   const std::regex time_shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-  const std::regex code_shape(R"(\d{4,6})");
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     for (std::size_t pick : {0u, 7u}) {
       const std::string number = published_numbers(*sites_, interface_number).at(pick);
       SCOPED_TRACE("interface " + std::to_string(interface_number) + " number " + number);
       const FirstMessage expected = published_first_message(*sites_, interface_number, number);
       ASSERT_FALSE(expected.content.empty());
-      EXPECT_TRUE(std::regex_search(expected.content, code_shape)) << expected.content;
+      // A whole sample message: it opens with its sender's name. (Not every
+      // one holds a code, nor a code of digits alone.)
+      EXPECT_TRUE(expected.content.starts_with("【")) << expected.content;
       EXPECT_TRUE(std::regex_match(expected.time, time_shape)) << expected.time;
 
       const MessageRunResult result = fetch_message(interface_number, urls, number);

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "sites/run_outcome.h"
+#include "sites/site_runs.h"
 #include "sites/settings.h"
 #include "support/page_server.h"
-#include "support/recording_controls.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
@@ -371,12 +370,11 @@ TEST(SettingsFile, APathPrefixKeepsEveryRequestUnderIt) {
       folder.write("s.conf", "[sites]\ninterface1 = " + server.base_url() + "/mirror/\n"),
       kDefaults);
   ASSERT_FALSE(loaded.error) << describe(*loaded.error);
-  RecordingControls controls;
-  EXPECT_TRUE(run_number_scraper(1, SiteContext{loaded.settings.urls, controls}).site_answered());
+  const NumberRunResult result = fetch_numbers(1, loaded.settings.urls);
+  EXPECT_TRUE(result.site_answered());
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].target, "/mirror/");
-  ASSERT_EQ(controls.rows().size(), 1u);
-  EXPECT_EQ(controls.rows()[0], (ListRow{"1", "+86", "17000000001"}));
+  EXPECT_EQ(result.rows, std::vector<NumberRow>{row_of("1", "+86", "17000000001")});
 }
 
 }  // namespace

@@ -23,14 +23,27 @@ constexpr std::array<int, kSiteCount> kNumberCounts{24, 16, 20, kIndexPageCount 
 constexpr std::array<std::string_view, 9> kPrefixes{"170", "171", "162", "165", "167",
                                                     "192", "173", "184", "147"};
 
+// How a message writes its code.
+enum class CodeForm {
+  none,                // a notice without a code
+  digits,              // 4 to 6 digits
+  spaced,              // "731 508"
+  hyphenated,          // "123-456"
+  full_width,          // "８２７１３６"
+  letters_and_digits,  // "K7X9Q2"
+};
+
 struct Sender {
   std::string_view number;
   // "{code}" marks where the verification code goes.
   std::string_view text;
+  CodeForm form = CodeForm::digits;
 };
 
-// Made-up services with made-up short codes.
-constexpr std::array<Sender, 12> kSenders{{
+// Made-up services with made-up short codes. Their messages put the code
+// before or after its keyword, in several forms, beside prices, dates, card
+// and phone numbers; a few hold no code at all.
+constexpr std::array<Sender, 26> kSenders{{
     {"1069051673214",
      "【云途出行】验证码{code}，您正在登录云途出行，5分钟内有效，请勿泄露给他人。"},
     {"10690329118",
@@ -49,6 +62,27 @@ constexpr std::array<Sender, 12> kSenders{{
     {"10691288", "【Pixelmint】Your verification code is {code}. It expires in 10 minutes."},
     {"1069088866", "【橙子游戏】验证码{code}，您正在注册橙子游戏账号，如非本人操作请忽略。"},
     {"10690700511", "【火花直播】验证码为：{code}，您正在进行实名认证，有效期10分钟。"},
+    {"10690512", "【Mossbyte】G-{code} is your Mossbyte verification code."},
+    {"106900213", "【Mossbyte】{code} is your Mossbyte login code. Do not share it with anyone."},
+    {"10698800123", "【墨竹阅读】{code}为您的验证码，请于5分钟内填写。"},
+    {"106575261109", "【蓝鲸云盘】登录验证码 {code}，请勿转发。", CodeForm::spaced},
+    {"1069095504", "【晴天银行】动态密码 {code}，用于快捷支付确认，5分钟内有效。",
+     CodeForm::hyphenated},
+    {"1069013316", "【知了问答】验证码：{code}，欢迎回来！", CodeForm::full_width},
+    {"1069088867", "【橙子游戏】您的激活码为：{code}，请在24小时内完成激活。",
+     CodeForm::letters_and_digits},
+    {"10690514", "【Mossbyte】Your Mossbyte code is {code}.", CodeForm::letters_and_digits},
+    {"10697766", "【港灣錢包】您的驗證碼為{code}，10分鐘內有效，請勿告訴他人。"},
+    {"1069070089", "【锦鲤外卖】您的订单已支付￥38.50，取餐验证码{code}，请凭码取餐。"},
+    {"1069095505",
+     "【晴天银行】您尾号4417的储蓄卡正在进行快捷支付，金额128.00元，验证码{code}，5分钟内有效。"},
+    {"1069095506",
+     "【晴天银行】您尾号4417的储蓄卡于05月01日12:30支出人民币1,288.00元，余额35,610.25元。",
+     CodeForm::none},
+    {"106550101956",
+     "【速达快递】您的快递已到达驿站，运单号SD1234567890，请于05月03日前取件，客服电话96811。",
+     CodeForm::none},
+    {"1069051673215", "【云途出行】验证码已发送至您尾号5678的手机，请注意查收。", CodeForm::none},
 }};
 
 std::uint64_t mix(std::uint64_t value) {
@@ -74,6 +108,55 @@ std::string digits(std::uint64_t random, int count) {
     result += static_cast<char>('0' + random % 10);
   }
   return result;
+}
+
+struct WrittenCode {
+  std::string written;  // as the message shows it
+  std::string plain;    // ASCII, without separators
+};
+
+WrittenCode make_code(CodeForm form, std::uint64_t random) {
+  switch (form) {
+    case CodeForm::none:
+      return {};
+    case CodeForm::digits: {
+      const int length = 4 + static_cast<int>((random >> 8) % 3);
+      const std::string code = digits(random, length);
+      return {code, code};
+    }
+    case CodeForm::spaced:
+    case CodeForm::hyphenated: {
+      const std::string code = digits(random, 6);
+      const char separator = form == CodeForm::spaced ? ' ' : '-';
+      return {code.substr(0, 3) + separator + code.substr(3), code};
+    }
+    case CodeForm::full_width: {
+      const std::string code = digits(random, 6);
+      std::string written;
+      for (char digit : code) {
+        // U+FF10 + digit in UTF-8
+        written += "\xEF\xBC";
+        written += static_cast<char>(0x90 + (digit - '0'));
+      }
+      return {written, code};
+    }
+    case CodeForm::letters_and_digits: {
+      // Letters that cannot be taken for digits. A letter first, and a digit
+      // in the second and fifth place, so every run of letters stays short,
+      // as in such codes.
+      constexpr std::string_view kLetters = "ABCDEFGHJKLMNPQRTUVWXY";
+      constexpr std::string_view kDigits = "23456789";
+      std::string code;
+      for (int i = 0; i < 6; ++i) {
+        random = mix(random);
+        const bool digit = i == 1 || i == 4 || (i != 0 && random % 3 == 0);
+        const std::string_view from = digit ? kDigits : kLetters;
+        code += from[(random >> 8) % from.size()];
+      }
+      return {code, code};
+    }
+  }
+  return {};
 }
 
 std::string replace_all(std::string text, std::string_view sought, std::string_view by) {
@@ -136,6 +219,10 @@ bool MessageFeed::has_number(int interface_number, const std::string& number) co
   return std::find(list.begin(), list.end(), number) != list.end();
 }
 
+std::size_t MessageFeed::sender_count() {
+  return kSenders.size();
+}
+
 MessageFeed::Clock::duration MessageFeed::phase_of(const std::string& number) const {
   const Clock::duration spacing =
       interval_ > 0ms ? Clock::duration(interval_) : Clock::duration(kQuietSpacing);
@@ -170,13 +257,13 @@ SampleMessage MessageFeed::message_at(const std::string& number, std::int64_t in
   const std::uint64_t random =
       mix(seed_ ^ mix(hash_text(number) ^ mix(static_cast<std::uint64_t>(index))));
   const Sender& sender = kSenders[random % kSenders.size()];
-  const int code_length = 4 + static_cast<int>((random >> 16) % 3);
+  const WrittenCode code = make_code(sender.form, random >> 8);
 
   SampleMessage message;
   message.serial = index + kInitialMessages;
-  message.code = digits(random >> 8, code_length);
+  message.code = code.plain;
   message.sender = std::string(sender.number);
-  message.content = replace_all(std::string(sender.text), "{code}", message.code);
+  message.content = replace_all(std::string(sender.text), "{code}", code.written);
   const auto wall = start_wall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                       arrival - start_);
   message.time = beijing_time(wall);

@@ -25,7 +25,10 @@ struct SampleMessage {
   std::string sender;
   std::string content;
   std::string time;  // "2024-05-01 08:30:05", Beijing time
-  std::string code;  // the verification code inside content
+  // The verification code inside content as a reader should take it: ASCII,
+  // without separator or prefix ("731 508" gives "731508"); empty when the
+  // message holds no code.
+  std::string code;
   // Grows by one with every message the number receives.
   std::int64_t serial = 0;
 };
@@ -45,6 +48,10 @@ class MessageFeed {
   static int numbers_per_index_page();
 
   bool has_number(int interface_number, const std::string& number) const;
+
+  // How many kinds of message the numbers receive, each from a sender of its
+  // own.
+  static std::size_t sender_count();
 
   // The messages the number holds at `now`, newest first, at most `limit`.
   // Unknown numbers hold none.

@@ -106,9 +106,15 @@ Page site2_messages(const MessageFeed& feed, const std::string& number) {
         "{\"code\":\"404\",\"msg\":\"" + json_text("号码不存在或已下线") + "\",\"data\":[]}";
     return page;
   }
+  return site2_message_answer(number, feed.messages(2, number, kMessagesPerPage));
+}
+
+Page site2_message_answer(const std::string& number, const std::vector<SampleMessage>& messages) {
+  Page page;
+  page.content_type = "application/json; charset=utf-8";
   page.body = "{\"code\":\"200\",\"msg\":\"success\",\"data\":[";
   bool first = true;
-  for (const SampleMessage& message : feed.messages(2, number, kMessagesPerPage)) {
+  for (const SampleMessage& message : messages) {
     if (!first) {
       page.body += ",";
     }

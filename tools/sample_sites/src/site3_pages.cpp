@@ -56,6 +56,10 @@ Page site3_messages(const MessageFeed& feed, const std::string& number) {
   if (!feed.has_number(3, number)) {
     return not_found_page(kSiteName);
   }
+  return site3_message_page(number, feed.messages(3, number, kMessagesPerPage));
+}
+
+Page site3_message_page(const std::string& number, const std::vector<SampleMessage>& messages) {
   Page page;
   page.body = head("中国手机号码 " + number + " 在线接收短信") +
               "<div class=\"container\">\n<h1 class=\"title\">中国手机号码 " + number +
@@ -67,7 +71,7 @@ Page site3_messages(const MessageFeed& feed, const std::string& number) {
               "<tr class=\"ad-row\"><td colspan=\"3\">" +
               ad_box("国际短信验证码平台，支持200多个国家", "https%3A%2F%2Fsms.example.org%2F") +
               "</td></tr>\n";
-  for (const SampleMessage& message : feed.messages(3, number, kMessagesPerPage)) {
+  for (const SampleMessage& message : messages) {
     page.body += "<tr>\n<td data-label=\"电话号码:\">" + message.sender +
                  "</td>\n"
                  "<td data-label=\"短信内容\">" +

@@ -27,11 +27,15 @@ Page site1_messages(const MessageFeed& feed, const std::string& number);
 // JSON with every non-ASCII character as a \uXXXX escape.
 Page site2_home(const MessageFeed& feed);
 Page site2_messages(const MessageFeed& feed, const std::string& number);
+// The answer for a known number holding these messages.
+Page site2_message_answer(const std::string& number, const std::vector<SampleMessage>& messages);
 
 // Interface 3: home page with "+86 …<" entries; message pages with advertising
 // rows and labelled table cells.
 Page site3_home(const MessageFeed& feed);
 Page site3_messages(const MessageFeed& feed, const std::string& number);
+// The page of a known number holding these messages.
+Page site3_message_page(const std::string& number, const std::vector<SampleMessage>& messages);
 
 // Interface 4: index pages 1..kIndexPageCount; message pages laid out like
 // interface 1's.
