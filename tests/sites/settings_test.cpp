@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sites/site_runs.h"
 #include "sites/settings.h"
+#include "sites/site_runs.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
 

@@ -101,10 +101,14 @@ TEST(SiteFailures, PagesLineNamesEachReasonWhenTheyDiffer) {
 }
 
 TEST(SiteFailures, EveryFailureKindHasItsOwnWords) {
-  const std::vector<HttpFailure> kinds{HttpFailure::object_creation, HttpFailure::name_resolution,
-                                       HttpFailure::connection,      HttpFailure::tls,
-                                       HttpFailure::timeout,         HttpFailure::cancelled,
-                                       HttpFailure::too_large,       HttpFailure::headers_too_large,
+  const std::vector<HttpFailure> kinds{HttpFailure::object_creation,
+                                       HttpFailure::name_resolution,
+                                       HttpFailure::connection,
+                                       HttpFailure::tls,
+                                       HttpFailure::timeout,
+                                       HttpFailure::cancelled,
+                                       HttpFailure::too_large,
+                                       HttpFailure::headers_too_large,
                                        HttpFailure::other};
   std::vector<Text> seen;
   for (HttpFailure kind : kinds) {
