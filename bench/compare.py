@@ -17,8 +17,9 @@ bench/text_page_tool; this script builds nothing. It writes the 1 MB and
 Times are medians of N runs (default 9), as wall time and as processor time
 (user and system), which a busy machine disturbs less. Peak memory is the
 peak resident size of a process doing the job once (text_page_tool run,
-python_pipeline.py; iconv through /usr/bin/time when that is installed).
-Needs python3 and iconv.
+python_pipeline.py; iconv through /usr/bin/time when that is installed);
+what the job needs beyond a fixed amount is its peak above that for a 16 KB
+page, as a multiple of the page. Needs python3 and iconv.
 """
 
 import argparse
@@ -37,6 +38,7 @@ from typing import Optional
 SIZES = (1, 10)
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIME = "/usr/bin/time"
+SMALL_PAGE_BYTES = 16 * 1024
 
 
 @dataclass
@@ -117,10 +119,13 @@ def main():
     try:
         output_of([tool, "write", pages])
         path = {size: os.path.join(pages, f"page-{size}mb.html") for size in SIZES}
-        empty = os.path.join(pages, "empty.html")
-        open(empty, "wb").close()
+        # What does not grow with the page (program, libraries, conversion
+        # tables) is measured on a small page cut from the front of the 1 MB one.
+        small_page = os.path.join(pages, "small.html")
+        with open(path[SIZES[0]], "rb") as page, open(small_page, "wb") as small:
+            small.write(page.read(SMALL_PAGE_BYTES))
         page_kb = {size: os.path.getsize(path[size]) / 1024 for size in SIZES}
-        fixed_kb = int(fields(output_of([tool, "run", empty]))["peak_kb"])
+        fixed_kb = int(fields(output_of([tool, "run", small_page]))["peak_kb"])
 
         ours = project_job(arguments.build, pages, arguments.runs)
         python, iconv, pieces = {}, {}, {}
@@ -153,7 +158,8 @@ def main():
     small, large = SIZES
     print(f"Linearity: {large} MB takes {ours[large].wall_ms / ours[small].wall_ms:.1f}x (wall), "
           f"{ours[large].cpu_ms / ours[small].cpu_ms:.1f}x (cpu) as long as {small} MB.")
-    print(f"Memory: {megabytes(fixed_kb)} with an empty page; above that, the peak is "
+    print(f"Memory: {megabytes(fixed_kb)} with a {SMALL_PAGE_BYTES // 1024} KB page; above that, "
+          "the peak is "
           + ", ".join(f"{(ours[size].peak_kb - fixed_kb) / page_kb[size]:.2f}x the page at {size} MB"
                       for size in SIZES) + ".")
     for size, (project_pieces, python_pieces) in pieces.items():
