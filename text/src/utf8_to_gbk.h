@@ -17,6 +17,8 @@
 
 namespace sms {
 
+// Works with the calling thread's own converters: one conversion at a time
+// per thread, begun and finished on that thread.
 class Utf8ToGbk {
  public:
   // expected_size: about how many UTF-8 bytes will come. The result never
