@@ -14,8 +14,9 @@ bench/text_page_tool; this script builds nothing. It writes the 1 MB and
     decode UTF-8, encode GBK, re.findall;
   - `iconv -f UTF-8 -t GBK` converting the page, as a whole process.
 
-Times are medians of N runs (default 9), as wall time and as processor time
-(user and system), which a busy machine disturbs less. Peak memory is the
+Times are medians of N rounds (default 9), in which the programs take turns,
+as wall time and as processor time (user and system), which a busy machine
+disturbs less. Peak memory is the
 peak resident size of a process doing the job once (text_page_tool run,
 python_pipeline.py; iconv through /usr/bin/time when that is installed);
 what the job needs beyond a fixed amount is its peak above that for a 16 KB
@@ -56,19 +57,17 @@ def fields(line):
     return {key: value for key, value in (item.split("=", 1) for item in line.split())}
 
 
-def project_job(build, pages, runs):
-    """Medians of the in-process job per page size, from Google Benchmark."""
+def project_job(build, pages):
+    """One in-process time of the job per page size, from Google Benchmark."""
     report = json.loads(output_of([
         os.path.join(build, "bench", "text_bench"), f"--pages={pages}",
-        "--benchmark_filter=^page_job/", f"--benchmark_repetitions={runs}",
-        "--benchmark_report_aggregates_only=true", "--benchmark_format=json"]))
-    results = {}
+        "--benchmark_filter=^page_job/", "--benchmark_format=json"]))
+    times = {}
     for entry in report["benchmarks"]:
-        if entry.get("aggregate_name") == "median":
-            assert entry["time_unit"] == "ms"
-            size = int(re.search(r"/(\d+)", entry["run_name"]).group(1))
-            results[size] = Result(entry["real_time"], entry["cpu_time"], None)
-    return results
+        assert entry["time_unit"] == "ms"
+        size = int(re.search(r"/(\d+)", entry["run_name"]).group(1))
+        times[size] = (entry["real_time"], entry["cpu_time"])
+    return times
 
 
 def whole_process(command):
@@ -91,6 +90,10 @@ def peak_through_time(command):
         report = subprocess.run([TIME, "-f", "%M"] + command, stdout=sink,
                                 stderr=subprocess.PIPE, text=True, check=True).stderr
     return int(report.strip().splitlines()[-1])
+
+
+def iconv_command(path):
+    return ["iconv", "-f", "UTF-8", "-t", "GBK", path]
 
 
 def median_result(runs):
@@ -127,24 +130,38 @@ def main():
         page_kb = {size: os.path.getsize(path[size]) / 1024 for size in SIZES}
         fixed_kb = int(fields(output_of([tool, "run", small_page]))["peak_kb"])
 
-        ours = project_job(arguments.build, pages, arguments.runs)
-        python, iconv, pieces = {}, {}, {}
+        # The programs take turns, round after round, so that all of them see
+        # the machine in the same state, busy or not.
+        samples = {name: {size: [] for size in SIZES} for name in ("ours", "python", "iconv")}
+        python_peak_kb = {size: 0 for size in SIZES}
+        pieces = {}
+        for _ in range(arguments.runs):
+            for size, times in project_job(arguments.build, pages).items():
+                samples["ours"][size].append(times)
+            for size in SIZES:
+                # Three runs in the process: their median is a run that is
+                # warmed up, as the benchmark's iterations are.
+                python_run = fields(output_of(python_job + [path[size], "3"]))
+                samples["python"][size].append(
+                    (float(python_run["wall_ms"]), float(python_run["cpu_ms"])))
+                python_peak_kb[size] = max(python_peak_kb[size], int(python_run["peak_kb"]))
+                pieces[size] = int(python_run["pieces"])
+                samples["iconv"][size].append(whole_process(iconv_command(path[size])))
+        ours = {size: median_result(samples["ours"][size]) for size in SIZES}
+        python = {size: median_result(samples["python"][size]) for size in SIZES}
+        iconv = {size: median_result(samples["iconv"][size]) for size in SIZES}
         for size in SIZES:
             ours_once = fields(output_of([tool, "run", path[size]]))
             ours[size].peak_kb = int(ours_once["peak_kb"])
-            python_runs = fields(output_of(python_job + [path[size], str(arguments.runs)]))
-            python[size] = Result(float(python_runs["wall_ms"]), float(python_runs["cpu_ms"]),
-                                  int(python_runs["peak_kb"]))
-            pieces[size] = (int(ours_once["pieces"]), int(python_runs["pieces"]))
-            command = ["iconv", "-f", "UTF-8", "-t", "GBK", path[size]]
-            iconv[size] = median_result([whole_process(command) for _ in range(arguments.runs)])
-            iconv[size].peak_kb = peak_through_time(command)
+            pieces[size] = (int(ours_once["pieces"]), pieces[size])
+            python[size].peak_kb = python_peak_kb[size]
+            iconv[size].peak_kb = peak_through_time(iconv_command(path[size]))
     finally:
         shutil.rmtree(pages)
 
     rows = [("this project, job in process", ours), ("Python, job in process", python),
             ("iconv -f UTF-8 -t GBK, whole process", iconv)]
-    print(f"Medians of {arguments.runs} runs.\n")
+    print(f"Medians of {arguments.runs} rounds.\n")
     print(f"{'':38}" + "".join(f"{f'{size} MB page':>32}" for size in SIZES))
     print(f"{'':38}" + f"{'wall':>11}{'cpu':>10}{'peak':>11}" * len(SIZES))
     for name, results in rows:
