@@ -14,9 +14,9 @@ bench/text_page_tool; this script builds nothing. It writes the 1 MB and
     decode UTF-8, encode GBK, re.findall;
   - `iconv -f UTF-8 -t GBK` converting the page, as a whole process.
 
-Times are medians of N rounds (default 9), in which the programs take turns,
-as wall time and as processor time (user and system), which a busy machine
-disturbs less. Peak memory is the
+Times are medians of N runs (default 9), as wall time and as processor time
+(user and system), which a busy machine disturbs less; this project's job and
+iconv take turns run after run, Python's N runs come after them. Peak memory is the
 peak resident size of a process doing the job once (text_page_tool run,
 python_pipeline.py; iconv through /usr/bin/time when that is installed);
 what the job needs beyond a fixed amount is its peak above that for a 16 KB
@@ -130,38 +130,33 @@ def main():
         page_kb = {size: os.path.getsize(path[size]) / 1024 for size in SIZES}
         fixed_kb = int(fields(output_of([tool, "run", small_page]))["peak_kb"])
 
-        # The programs take turns, round after round, so that all of them see
-        # the machine in the same state, busy or not.
-        samples = {name: {size: [] for size in SIZES} for name in ("ours", "python", "iconv")}
-        python_peak_kb = {size: 0 for size in SIZES}
-        pieces = {}
+        # This project's job and iconv take turns, round after round, so that
+        # both see the machine in the same state, busy or not. Python's job
+        # comes after them: for some seconds after it has freed its memory the
+        # machine runs slower, which would weigh on whatever ran next.
+        samples = {name: {size: [] for size in SIZES} for name in ("ours", "iconv")}
         for _ in range(arguments.runs):
             for size, times in project_job(arguments.build, pages).items():
                 samples["ours"][size].append(times)
             for size in SIZES:
-                # Three runs in the process: their median is a run that is
-                # warmed up, as the benchmark's iterations are.
-                python_run = fields(output_of(python_job + [path[size], "3"]))
-                samples["python"][size].append(
-                    (float(python_run["wall_ms"]), float(python_run["cpu_ms"])))
-                python_peak_kb[size] = max(python_peak_kb[size], int(python_run["peak_kb"]))
-                pieces[size] = int(python_run["pieces"])
                 samples["iconv"][size].append(whole_process(iconv_command(path[size])))
         ours = {size: median_result(samples["ours"][size]) for size in SIZES}
-        python = {size: median_result(samples["python"][size]) for size in SIZES}
         iconv = {size: median_result(samples["iconv"][size]) for size in SIZES}
+        python, pieces = {}, {}
         for size in SIZES:
+            python_runs = fields(output_of(python_job + [path[size], str(arguments.runs)]))
+            python[size] = Result(float(python_runs["wall_ms"]), float(python_runs["cpu_ms"]),
+                                  int(python_runs["peak_kb"]))
             ours_once = fields(output_of([tool, "run", path[size]]))
             ours[size].peak_kb = int(ours_once["peak_kb"])
-            pieces[size] = (int(ours_once["pieces"]), pieces[size])
-            python[size].peak_kb = python_peak_kb[size]
+            pieces[size] = (int(ours_once["pieces"]), int(python_runs["pieces"]))
             iconv[size].peak_kb = peak_through_time(iconv_command(path[size]))
     finally:
         shutil.rmtree(pages)
 
     rows = [("this project, job in process", ours), ("Python, job in process", python),
             ("iconv -f UTF-8 -t GBK, whole process", iconv)]
-    print(f"Medians of {arguments.runs} rounds.\n")
+    print(f"Medians of {arguments.runs} runs.\n")
     print(f"{'':38}" + "".join(f"{f'{size} MB page':>32}" for size in SIZES))
     print(f"{'':38}" + f"{'wall':>11}{'cpu':>10}{'peak':>11}" * len(SIZES))
     for name, results in rows:
