@@ -1,65 +1,75 @@
-// Throughput of what every downloaded page goes through: percent decoding with
-// the UTF-8 to code page 936 conversion, then cutting every number out of it.
-// The pages are generated to look like the number lists of the sites: HTML
-// with Chinese UTF-8 text, percent-escaped links and "+86 ...</h3>" blocks.
+// Throughput of what every downloaded page goes through, on the number list
+// pages of bench/pages.h (1 MB and 10 MB): the whole job, and its two steps
+// on their own.
+//
+//   text_bench [--pages=DIR] [benchmark flags]
+//
+// With --pages the pages are read from DIR (as text_page_tool writes them),
+// so the job runs on the very bytes other programs are timed on; otherwise
+// they are generated in memory.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
+#include "pages.h"
 #include "text/codepage.h"
 #include "text/extract.h"
 #include "text/primitives.h"
 
 namespace {
 
-constexpr std::size_t kMegabyte = 1024 * 1024;
+using sms::bench::kMegabyte;
 
-// One number's block as a site serves it (UTF-8, escapes in the link).
-std::string number_block(long long number) {
-  const std::string digits = std::to_string(number);
-  std::string block;
-  block += "<div class=\"number-boxes-item\">\n";
-  block += "  <div class=\"country\">中国 China · 在线接收短信</div>\n";
-  block += "  <h3>+86 ";
-  block += digits;
-  block += "</h3>\n";
-  block += "  <p>最近更新：3分钟前 | 今日收到 128 条验证码，免费使用，请勿用于违法用途。</p>\n";
-  block += "  <a href=\"/receive-sms/%2B86";
-  block += digits;
-  block += "?from=%E9%A6%96%E9%A1%B5&amp;lang=zh%2Dcn\">";
-  block += "%E6%9F%A5%E7%9C%8B%E7%9F%AD%E4%BF%A1</a>\n";
-  block += "</div>\n";
-  return block;
-}
+std::string pages_folder;
 
-const std::string& utf8_page(std::size_t size) {
-  static std::map<std::size_t, std::string> pages;
-  std::string& page = pages[size];
+const std::string& utf8_page(int megabytes) {
+  static std::map<int, std::string> pages;
+  std::string& page = pages[megabytes];
   if (page.empty()) {
-    page.reserve(size + 1024);
-    page += "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">";
-    page += "<title>免费接收短信验证码 - 中国手机号码</title></head><body>\n";
-    for (long long number = 13800000000LL; page.size() < size; ++number) {
-      page += number_block(number);
+    if (pages_folder.empty()) {
+      page = sms::bench::generated_page(static_cast<std::size_t>(megabytes) * kMegabyte);
+    } else {
+      const std::string path = pages_folder + "/" + sms::bench::page_file_name(megabytes);
+      page = sms::bench::read_file(path).value_or("");
+      if (page.empty()) {
+        std::fprintf(stderr, "text_bench: cannot read %s\n", path.c_str());
+        std::exit(1);
+      }
     }
-    page += "</body></html>\n";
   }
   return page;
 }
 
-const sms::Text& decoded_page(std::size_t size) {
-  static std::map<std::size_t, sms::Text> pages;
-  sms::Text& page = pages[size];
+const sms::Text& decoded_page(int megabytes) {
+  static std::map<int, sms::Text> pages;
+  sms::Text& page = pages[megabytes];
   if (page.empty()) {
-    page = sms::url_decode(utf8_page(size), true);
+    page = sms::url_decode(utf8_page(megabytes), true);
   }
   return page;
+}
+
+int megabytes_of(const benchmark::State& state) {
+  return static_cast<int>(state.range(0));
+}
+
+void page_job(benchmark::State& state) {
+  const std::string& page = utf8_page(megabytes_of(state));
+  sms::TextArray numbers;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sms::bench::decode_and_extract(page, numbers));
+  }
+  state.counters["pieces"] = static_cast<double>(numbers.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
 void url_decode_with_conversion(benchmark::State& state) {
-  const std::string& page = utf8_page(static_cast<std::size_t>(state.range(0)) * kMegabyte);
+  const std::string& page = utf8_page(megabytes_of(state));
   for (auto _ : state) {
     sms::Text decoded = sms::url_decode(page, true);
     benchmark::DoNotOptimize(decoded);
@@ -68,7 +78,7 @@ void url_decode_with_conversion(benchmark::State& state) {
 }
 
 void extract_all_numbers(benchmark::State& state) {
-  const sms::Text& page = decoded_page(static_cast<std::size_t>(state.range(0)) * kMegabyte);
+  const sms::Text& page = decoded_page(megabytes_of(state));
   sms::TextArray numbers;
   for (auto _ : state) {
     benchmark::DoNotOptimize(sms::extract_all_between(page, "+86 ", "</h3>", numbers));
@@ -78,17 +88,32 @@ void extract_all_numbers(benchmark::State& state) {
 }
 
 void find_text_ignoring_case(benchmark::State& state) {
-  const sms::Text& page = decoded_page(static_cast<std::size_t>(state.range(0)) * kMegabyte);
+  const sms::Text& page = decoded_page(megabytes_of(state));
   for (auto _ : state) {
     benchmark::DoNotOptimize(sms::find_text(page, "</BODY>", 1, true));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
+BENCHMARK(page_job)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(url_decode_with_conversion)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(extract_all_numbers)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_text_ignoring_case)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  constexpr std::string_view kPagesFlag = "--pages=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.substr(0, kPagesFlag.size()) != kPagesFlag) {
+      std::fprintf(stderr, "usage: text_bench [--pages=DIR] [benchmark flags]\n");
+      return 2;
+    }
+    pages_folder = argument.substr(kPagesFlag.size());
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,6 @@
 // The decoders and code page conversions on arbitrary bytes: no crash, no
-// zero byte in a text, and the round trips that must hold.
+// zero byte in a text, the same bytes as the step-by-step reference, and the
+// round trips that must hold.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,6 +11,7 @@
 #include "text/base64.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
+#include "text/reference.h"
 
 namespace {
 
@@ -36,6 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Text converted = sms::url_decode(text, true);
   check(holds_no_zero(converted));
   check(converted == sms::utf8_to_ansi(decoded));
+  check(decoded == sms::reference::url_decode(text));
+  check(converted == sms::reference::url_decode(text, true));
+  check(sms::utf8_to_ansi(text) == sms::reference::utf8_to_ansi(text));
+
+  // Handed a string that does hold zero bytes, the decoders still agree with
+  // the reference (a raw zero ends the converted text).
+  const std::string with_zeros(raw.begin(), raw.end());
+  check(sms::url_decode(with_zeros) == sms::reference::url_decode(with_zeros));
+  check(sms::url_decode(with_zeros, true) == sms::reference::url_decode(with_zeros, true));
+  check(sms::utf8_to_ansi(with_zeros) == sms::reference::utf8_to_ansi(with_zeros));
 
   // Whatever the bytes, one pass through UTF-16 leaves valid code page 936
   // text that further passes keep as it is.

@@ -43,6 +43,9 @@ TEST(UrlDecode, DecodesEveryPercentEscapeWithItsQuirks) {
       {"ascii is unchanged when converted", "abc+/=", true, "61 62 63 2B 2F 3D"},
       {"invalid utf-8 byte becomes ?", "%FFa", true, "3F 61"},
       {"character outside the code page becomes ?", "%F0%9F%98%80", true, "3F"},
+      {"character half raw, half escaped", "\xE4%B8\xAD", true, "D6 D0"},
+      {"a raw zero byte ends the converted text", Text("ab\0cd", 5), true, "61 62"},
+      {"an escape uses up a zero byte after it", Text("%4\0x", 4), true, "3E 78"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hex(url_decode(c.text, c.convert_utf8)), c.expected_hex) << c.name;

@@ -1,89 +1,19 @@
 #include "text/codepage.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 
-#include <array>
-#include <memory>
 #include <string>
+#include <string_view>
+
+#include "icu_converters.h"
+#include "utf8_to_gbk.h"
 
 namespace sms {
 
 namespace {
 
-// ICU's "windows-936-2000" is the Microsoft code page 936 table (the euro sign
-// is the single byte 80, 0xFF is U+F8F5). Its fallback mappings stay off, so
-// characters outside the table are not approximated.
-constexpr const char* kGbkConverterName = "windows-936-2000";
-constexpr const char* kUtf8ConverterName = "UTF-8";
-
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
-
-ConverterPtr open_converter(const char* name) {
-  UErrorCode status = U_ZERO_ERROR;
-  ConverterPtr converter(ucnv_open(name, &status));
-  if (U_FAILURE(status)) {
-    return nullptr;
-  }
-  // "?" for every character the code page lacks, set explicitly because the
-  // default substitution differs between converters. Decoding substitutes
-  // U+FFFD for invalid sequences, ICU's default for these converters.
-  ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  ucnv_setFallback(converter.get(), false);
-  return converter;
-}
-
-const char* converter_name(int code_page) {
-  switch (code_page) {
-    case 0:  // the program's ANSI code page
-    case kCodePageGbk:
-      return kGbkConverterName;
-    case kCodePageUtf8:
-      return kUtf8ConverterName;
-    default:
-      return nullptr;
-  }
-}
-
-// Converter objects are not thread-safe and costly to open, so every thread
-// keeps its own pair of the two it uses all the time.
-UConverter* cached_converter(int code_page) {
-  thread_local ConverterPtr gbk = open_converter(kGbkConverterName);
-  thread_local ConverterPtr utf8 = open_converter(kUtf8ConverterName);
-  UConverter* converter = nullptr;
-  if (code_page == kCodePageUtf8) {
-    converter = utf8.get();
-  } else if (code_page == kCodePageGbk || code_page == 0) {
-    converter = gbk.get();
-  }
-  if (converter != nullptr) {
-    ucnv_reset(converter);
-  }
-  return converter;
-}
-
-// Any other code page gets a converter of its own for the one call.
-class ConverterFor {
- public:
-  explicit ConverterFor(int code_page) : converter_(cached_converter(code_page)) {
-    if (converter_ == nullptr && converter_name(code_page) == nullptr) {
-      const std::string name = "windows-" + std::to_string(code_page);
-      owned_ = open_converter(name.c_str());
-      if (!owned_) {
-        owned_ = open_converter(("cp" + std::to_string(code_page)).c_str());
-      }
-      converter_ = owned_.get();
-    }
-  }
-  UConverter* get() const { return converter_; }
-
- private:
-  UConverter* converter_;
-  ConverterPtr owned_;
-};
+using icu::cached_converter;
+using icu::ConverterFor;
 
 std::u16string decode(UConverter* converter, std::string_view bytes) {
   std::u16string result;
@@ -147,54 +77,15 @@ Text up_to_zero(std::string&& bytes) {
   return std::move(bytes);
 }
 
-// Value of the hex digit c, upper or lower case; -2 for anything else, the
-// value the decoder gives a byte it does not find in "0123456789ABCDEF".
-constexpr std::array<int, 256> kHexValue = [] {
-  std::array<int, 256> table{};
-  for (int& value : table) {
-    value = -2;
-  }
-  for (int i = 0; i < 10; ++i) {
-    table['0' + i] = i;
-  }
-  for (int i = 0; i < 6; ++i) {
-    table['A' + i] = 10 + i;
-    table['a' + i] = 10 + i;
-  }
-  return table;
-}();
-
 }  // namespace
 
-Text url_decode(const Text& text, bool convert_utf8) {
-  Text result;
-  result.reserve(text.size());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t percent = text.find('%', i);
-    if (percent == std::string::npos) {
-      result.append(text, i, std::string::npos);
-      break;
-    }
-    result.append(text, i, percent - i);
-    // A digit past the end of the text counts 0; the two bytes after "%" are
-    // used up whatever they hold.
-    const auto digit = [&](std::size_t at) {
-      return at < n ? kHexValue[static_cast<unsigned char>(text[at])] : 0;
-    };
-    const int byte = (digit(percent + 1) * 16 + digit(percent + 2)) & 0xFF;
-    if (byte != 0) {
-      result += static_cast<char>(byte);
-    }
-    i = percent + 3;
-  }
-  return convert_utf8 ? utf8_to_ansi(result) : result;
-}
-
 Text utf8_to_ansi(const Text& utf8) {
-  const std::u16string units = decode(cached_converter(kCodePageUtf8), utf8);
-  return up_to_zero(encode(cached_converter(kCodePageGbk), units));
+  // A zero byte ends the converted text; what comes before it converts the
+  // same whether or not the rest follows.
+  const std::string_view text = std::string_view(utf8).substr(0, utf8.find('\0'));
+  Utf8ToGbk converter(text.size());
+  converter.write(text);
+  return converter.finish();
 }
 
 Bytes multibyte_to_wide(const Text& text, int code_page, bool use_code_page) {

@@ -1,5 +1,9 @@
 #include "text/extract.h"
 
+#include <cstddef>
+#include <string_view>
+
+#include "scan.h"
 #include "text/codepage.h"
 #include "text/message_pump.h"
 #include "text/primitives.h"
@@ -9,6 +13,20 @@ namespace sms {
 namespace {
 
 using namespace sms::literals;
+
+// find_text on 0-based indices, without copying the text: the first match at
+// or after from on the grid that starts there; an empty sought text is found
+// at the beginning of the text whenever the window is not empty.
+std::size_t find_index(std::string_view text, std::string_view sought, std::size_t from,
+                       bool ignore_case) {
+  if (from >= text.size()) {
+    return scan::npos;
+  }
+  if (sought.empty()) {
+    return 0;
+  }
+  return scan::find_on_boundary(text, sought, from, ignore_case);
+}
 
 // Lets a caller write a marker holding a double quote without one.
 Text with_quotes(const Text& marker) {
@@ -39,32 +57,30 @@ int extract_all_between(const Text& text, const Text& left_marker, const Text& r
                         const Text& prefix, const Text& suffix, bool keep_left_marker,
                         bool keep_right_marker, int start_position) {
   result_array.clear();
-  int search_position = start_position;
+  const std::string_view view = text;
+  const std::string_view left = keep_left_marker ? std::string_view(left_marker) : "";
+  const std::string_view right = keep_right_marker ? std::string_view(right_marker) : "";
+  std::size_t search = start_position < 1 ? 0 : static_cast<std::size_t>(start_position) - 1;
   while (true) {
-    const int left_found = find_text(text, left_marker, search_position, ignore_case);
-    if (left_found == -1) {
+    const std::size_t left_found = find_index(view, left_marker, search, ignore_case);
+    if (left_found == scan::npos) {
       break;
     }
-    search_position = left_found + text_length(left_marker);
-    const int right_found = find_text(text, right_marker, search_position, ignore_case);
-    if (right_found == -1) {
+    search = left_found + left_marker.size();
+    const std::size_t right_found = find_index(view, right_marker, search, ignore_case);
+    if (right_found == scan::npos) {
       break;
     }
-    const Text piece = text_mid(text, search_position, right_found - search_position);
-    Text element;
-    element.reserve((keep_left_marker ? left_marker.size() : 0) + prefix.size() + piece.size() +
-                    suffix.size() + (keep_right_marker ? right_marker.size() : 0));
-    if (keep_left_marker) {
-      element += left_marker;
-    }
-    element += prefix;
-    element += piece;
-    element += suffix;
-    if (keep_right_marker) {
-      element += right_marker;
-    }
-    if (max_length == 0 || text_length(element) < max_length) {
-      result_array.push_back(std::move(element));
+    // An empty right marker is found at the very beginning, before the piece:
+    // the piece is then empty.
+    const std::string_view piece =
+        view.substr(search, right_found > search ? right_found - search : 0);
+    const std::size_t element_length =
+        left.size() + prefix.size() + piece.size() + suffix.size() + right.size();
+    if (max_length == 0 || static_cast<long long>(element_length) < max_length) {
+      Text& element = result_array.emplace_back();
+      element.reserve(element_length);
+      element.append(left).append(prefix).append(piece).append(suffix).append(right);
     }
     message_pump();
     message_pump();

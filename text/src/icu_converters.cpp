@@ -1,0 +1,61 @@
+#include "icu_converters.h"
+
+#include <unicode/ucnv_err.h>
+
+#include <string>
+
+#include "text/codepage.h"
+
+namespace sms::icu {
+
+namespace {
+
+// ICU's "windows-936-2000" is the Microsoft code page 936 table (the euro sign
+// is the single byte 80, 0xFF is U+F8F5). Its fallback mappings stay off, so
+// characters outside the table are not approximated.
+constexpr const char* kGbkConverterName = "windows-936-2000";
+constexpr const char* kUtf8ConverterName = "UTF-8";
+
+}  // namespace
+
+ConverterPtr open_converter(const char* name) {
+  UErrorCode status = U_ZERO_ERROR;
+  ConverterPtr converter(ucnv_open(name, &status));
+  if (U_FAILURE(status)) {
+    return nullptr;
+  }
+  // "?" for every character the code page lacks, set explicitly because the
+  // default substitution differs between converters. Decoding substitutes
+  // U+FFFD for invalid sequences, ICU's default for these converters.
+  ucnv_setSubstChars(converter.get(), "?", 1, &status);
+  ucnv_setFallback(converter.get(), false);
+  return converter;
+}
+
+UConverter* cached_converter(int code_page) {
+  thread_local ConverterPtr gbk = open_converter(kGbkConverterName);
+  thread_local ConverterPtr utf8 = open_converter(kUtf8ConverterName);
+  UConverter* converter = nullptr;
+  if (code_page == kCodePageUtf8) {
+    converter = utf8.get();
+  } else if (code_page == kCodePageGbk || code_page == 0) {
+    converter = gbk.get();
+  }
+  if (converter != nullptr) {
+    ucnv_reset(converter);
+  }
+  return converter;
+}
+
+ConverterFor::ConverterFor(int code_page) : converter_(cached_converter(code_page)) {
+  const bool cached = code_page == 0 || code_page == kCodePageGbk || code_page == kCodePageUtf8;
+  if (!cached) {
+    owned_ = open_converter(("windows-" + std::to_string(code_page)).c_str());
+    if (!owned_) {
+      owned_ = open_converter(("cp" + std::to_string(code_page)).c_str());
+    }
+    converter_ = owned_.get();
+  }
+}
+
+}  // namespace sms::icu

@@ -1,0 +1,38 @@
+#pragma once
+
+// The ICU converters behind the code page conversions, opened the same way
+// everywhere: "?" for what a code page lacks, no fallback mappings.
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace sms::icu {
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+// A converter of its own for the ICU name, or nullptr when ICU has none.
+ConverterPtr open_converter(const char* name);
+
+// The calling thread's converter for code page 936 (also for 0, the program's
+// ANSI code page) or UTF-8 (65001), reset and ready; nullptr for any other
+// code page. Converters are not thread-safe and costly to open, so every
+// thread keeps its own.
+UConverter* cached_converter(int code_page);
+
+// The converter for any code page: the cached one, or one opened for the
+// caller under its Windows name ("windows-N", then "cpN").
+class ConverterFor {
+ public:
+  explicit ConverterFor(int code_page);
+  UConverter* get() const { return converter_; }
+
+ private:
+  UConverter* converter_;
+  ConverterPtr owned_;
+};
+
+}  // namespace sms::icu

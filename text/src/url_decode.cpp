@@ -1,0 +1,114 @@
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "text/codepage.h"
+#include "utf8_to_gbk.h"
+
+namespace sms {
+
+namespace {
+
+// Value of the hex digit c, upper or lower case; -2 for anything else, the
+// value the decoder gives a byte it does not find in "0123456789ABCDEF".
+constexpr std::array<int, 256> kHexValue = [] {
+  std::array<int, 256> table{};
+  for (int& value : table) {
+    value = -2;
+  }
+  for (int i = 0; i < 10; ++i) {
+    table['0' + i] = i;
+  }
+  for (int i = 0; i < 6; ++i) {
+    table['A' + i] = 10 + i;
+    table['a' + i] = 10 + i;
+  }
+  return table;
+}();
+
+// Decodes a text piece by piece into a caller's buffer: the runs between
+// escapes go over with memcpy, each escape becomes its one byte.
+class PercentDecoder {
+ public:
+  explicit PercentDecoder(std::string_view text) : text_(text) {}
+
+  bool done() const { return next_ >= text_.size(); }
+
+  // Decodes as much as fits into [out, out_end) and returns the end of what
+  // was written; at least one byte of the text is used up when out_end is
+  // beyond out.
+  char* fill(char* out, char* const out_end) {
+    const std::size_t n = text_.size();
+    while (next_ < n && out < out_end) {
+      const std::size_t room = static_cast<std::size_t>(out_end - out);
+      const std::size_t run_end = n - next_ < room ? n : next_ + room;
+      // Escapes come in runs (a character's UTF-8 bytes), so the next one is
+      // looked for right here before memchr is asked.
+      const void* const percent = text_[next_] == '%'
+                                      ? text_.data() + next_
+                                      : std::memchr(text_.data() + next_, '%', run_end - next_);
+      if (percent == nullptr) {
+        std::memcpy(out, text_.data() + next_, run_end - next_);
+        out += run_end - next_;
+        next_ = run_end;
+        continue;
+      }
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(percent) - text_.data());
+      std::memcpy(out, text_.data() + next_, at - next_);
+      out += at - next_;  // the run was shorter than the room: one byte is left
+      // A digit past the end of the text counts 0; the two bytes after "%"
+      // are used up whatever they hold. A decoded zero adds nothing.
+      const int byte = (digit(at + 1) * 16 + digit(at + 2)) & 0xFF;
+      if (byte != 0) {
+        *out++ = static_cast<char>(byte);
+      }
+      next_ = at + 3;
+    }
+    return out;
+  }
+
+ private:
+  int digit(std::size_t at) const {
+    return at < text_.size() ? kHexValue[static_cast<unsigned char>(text_[at])] : 0;
+  }
+
+  std::string_view text_;
+  std::size_t next_ = 0;
+};
+
+// Decoded bytes go to the converter in pieces of this size, so the whole
+// decoded text is never held at once.
+constexpr std::size_t kPieceSize = 16 * 1024;
+
+}  // namespace
+
+Text url_decode(const Text& text, bool convert_utf8) {
+  PercentDecoder decoder(text);
+  std::array<char, kPieceSize> piece;
+  if (!convert_utf8) {
+    Text result;
+    result.reserve(text.size());
+    while (!decoder.done()) {
+      const char* const end = decoder.fill(piece.data(), piece.data() + piece.size());
+      result.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
+    }
+    return result;
+  }
+  Utf8ToGbk converter(text.size());
+  while (!decoder.done()) {
+    const char* const end = decoder.fill(piece.data(), piece.data() + piece.size());
+    std::string_view decoded(piece.data(), static_cast<std::size_t>(end - piece.data()));
+    // A zero byte in the decoded text (only a raw one: decoded zeros were
+    // dropped) ends the converted text.
+    const std::size_t zero = decoded.find('\0');
+    if (zero != std::string_view::npos) {
+      converter.write(decoded.substr(0, zero));
+      break;
+    }
+    converter.write(decoded);
+  }
+  return converter.finish();
+}
+
+}  // namespace sms
