@@ -10,7 +10,7 @@ Text decode_page(const Bytes& body) {
   return url_decode(bytes_to_text(body), true);
 }
 
-std::vector<NumberRow> parse_numbers(int interface_number, const Text& page) {
+ParsedNumbers parse_numbers(int interface_number, const Text& page) {
   return detail::parse_number_list(detail::site_interface(interface_number).numbers, page);
 }
 

@@ -95,16 +95,25 @@ Text empty_list_line(const NumberRunResult& result) {
   if (!result.rows.empty() || !some_answered) {
     return {};
   }
-  Text line = concat_text(interface_name(result.interface_number), "：网站已响应，但页面中没有号码"_gbk);
+  Text line =
+      concat_text(interface_name(result.interface_number), "：网站已响应，但页面中没有号码"_gbk);
   if (result.status != kHttpOk) {
     line += concat_text("（HTTP "_gbk, number_to_text(result.status), "）"_gbk);
   }
   return line + "。\r\n"_gbk;
 }
 
+Text cut_list_line(const NumberRunResult& result) {
+  if (!result.cut) {
+    return {};
+  }
+  return concat_text(interface_name(result.interface_number), "：号码列表过长，只保留了前"_gbk,
+                     number_to_text(static_cast<double>(result.rows.size())), "个号码。\r\n"_gbk);
+}
+
 std::vector<Text> number_run_lines(const NumberRunResult& result) {
   std::vector<Text> lines;
-  for (Text line : {failure_line(result), empty_list_line(result)}) {
+  for (Text line : {failure_line(result), cut_list_line(result), empty_list_line(result)}) {
     if (!line.empty()) {
       lines.push_back(std::move(line));
     }

@@ -53,7 +53,8 @@ Message parse_message_1(const Text& page);
 Message parse_message_2(const Text& page);
 Message parse_message_3(const Text& page);
 
-// Rows top to bottom, numbered from 1, each number trimmed.
-std::vector<NumberRow> parse_number_list(const NumberListShape& shape, const Text& page);
+// Rows top to bottom, numbered from 1, each number trimmed, within the
+// bounds of a list.
+ParsedNumbers parse_number_list(const NumberListShape& shape, const Text& page);
 
 }  // namespace sms::detail

@@ -61,7 +61,9 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls, std::s
     joined_pages += page.text;
     page.text = Text{};  // the joined copy is the one kept
   }
-  result.rows = detail::parse_number_list(site.numbers, joined_pages);
+  ParsedNumbers list = detail::parse_number_list(site.numbers, joined_pages);
+  result.rows = std::move(list.rows);
+  result.cut = list.cut;
   return result;
 }
 

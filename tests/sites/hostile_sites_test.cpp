@@ -320,7 +320,7 @@ std::vector<HostileCase> hostile_cases(const std::string& dead, const std::strin
                      1,
                      RunKind::numbers,
                      {},
-                     "接口1：号码列表过长",
+                     "接口1：号码列表过长，只保留了前",
                      std::nullopt,
                      60s});
   }

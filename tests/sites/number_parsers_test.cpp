@@ -67,8 +67,9 @@ class NumberParsers : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberParsers, ListThePageNumbersInPageOrder) {
   const NumberCase& c = GetParam();
-  EXPECT_EQ(utf8_rows(parse_numbers(c.interface_number, page_text_of(c.interface_number, c.pages))),
-            c.rows);
+  EXPECT_EQ(
+      utf8_rows(parse_numbers(c.interface_number, page_text_of(c.interface_number, c.pages)).rows),
+      c.rows);
 }
 
 std::string index_page(const std::vector<std::string>& numbers) {
@@ -186,8 +187,43 @@ INSTANTIATE_TEST_SUITE_P(Pages, NumberParsers, ::testing::ValuesIn(number_cases(
 
 TEST(NumberParsers, AnEmptyPageGivesNoRows) {
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
-    EXPECT_TRUE(parse_numbers(interface_number, "").empty()) << interface_number;
+    EXPECT_TRUE(parse_numbers(interface_number, "").rows.empty()) << interface_number;
   }
+}
+
+// Overlapping pieces keep the rule that each left marker starts a piece, but
+// not past the bounds of a list: 40 000 "+86" before one "</h3>" would add up
+// to gigabytes.
+TEST(NumberParsers, AListStopsAtItsBoundsAndSaysItWasCut) {
+  std::string overlapping;
+  for (int i = 0; i < 40000; ++i) {
+    overlapping += "+86";
+  }
+  overlapping += "</h3>";
+  const ParsedNumbers cut = parse_numbers(1, overlapping);
+  EXPECT_TRUE(cut.cut);
+  ASSERT_FALSE(cut.rows.empty());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < cut.rows.size(); ++i) {
+    total += cut.rows[i].number.size();
+    // Row i holds the piece after the i-th "+86": the rest of the run.
+    ASSERT_EQ(cut.rows[i].number.size(), 3 * (40000 - i - 1)) << i;
+  }
+  EXPECT_LE(total, kMaxListBytes);
+  EXPECT_GT(total + cut.rows.back().number.size(), kMaxListBytes / 2);
+
+  Text many;
+  for (std::size_t i = 0; i <= kMaxListRows; ++i) {
+    many += "<h3>+86 1</h3>";
+  }
+  const ParsedNumbers capped = parse_numbers(1, many);
+  EXPECT_TRUE(capped.cut);
+  EXPECT_EQ(capped.rows.size(), kMaxListRows);
+  EXPECT_EQ(capped.rows.back().sequence, std::to_string(kMaxListRows));
+
+  const ParsedNumbers whole = parse_numbers(1, "<h3>+86 1</h3><h3>+86 +86 2</h3>");
+  EXPECT_FALSE(whole.cut);
+  EXPECT_EQ(whole.rows.size(), 3u);
 }
 
 TEST(NumberParsers, OnlyInterfacesOneToFourExist) {

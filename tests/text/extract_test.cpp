@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,44 @@ TEST(ExtractAllBetween, ManyPiecesOnABigPage) {
   ASSERT_EQ(extract_all_between(page, "号码："_gbk, "</li>", numbers), kPieces);
   EXPECT_EQ(numbers.front(), "13800000000");
   EXPECT_EQ(numbers.back(), std::to_string(13800000000LL + kPieces - 1));
+}
+
+TEST(ExtractAllBetweenBounded, KeepsThePiecesWithinTheBoundsAndSaysWhenItCut) {
+  struct Case {
+    const char* name;
+    Text text;
+    std::size_t max_pieces;
+    std::size_t max_total_bytes;
+    TextArray expected;
+    bool cut;
+  };
+  const std::size_t unbounded = SIZE_MAX;
+  const std::vector<Case> cases = {
+      {"within both bounds", "[a][bb][c]", 3, 4, {"a", "bb", "c"}, false},
+      {"piece count reached", "[a][bb][c]", 2, unbounded, {"a", "bb"}, true},
+      {"total length reached", "[a][bb][c]", unbounded, 2, {"a"}, true},
+      {"a first piece too long gives none", "[abc]", unbounded, 2, {}, true},
+      {"overlapping pieces count whole", "[[[x]", unbounded, 5, {"[[x", "[x"}, true},
+      {"empty pieces take no length", "[][][]", unbounded, 0, {"", "", ""}, false},
+      {"no piece is not cut", "abc", 0, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    const BoundedPieces bounded =
+        extract_all_between_bounded(c.text, "[", "]", c.max_pieces, c.max_total_bytes);
+    EXPECT_EQ(bounded.pieces, c.expected) << c.name;
+    EXPECT_EQ(bounded.cut, c.cut) << c.name;
+  }
+}
+
+// Without bounds it gives what extract_all_between gives.
+TEST(ExtractAllBetweenBounded, UnboundedIsExtractAllBetween) {
+  const Text page = "+86 1</h3><h3>+86 +86 2</h3>+86</h3>+86 3<"_gbk + "中+86文</h3>"_gbk;
+  TextArray all;
+  extract_all_between(page, "+86", "</h3>", all);
+  const BoundedPieces bounded =
+      extract_all_between_bounded(page, "+86", "</h3>", SIZE_MAX, SIZE_MAX);
+  EXPECT_EQ(bounded.pieces, all);
+  EXPECT_FALSE(bounded.cut);
 }
 
 TEST(TextAfterLast, EverythingBehindTheLastMarker) {

@@ -52,35 +52,30 @@ Text extract_between(const Text& text, const Text& left_marker, const Text& righ
   return text_mid(text, piece_start, right_found - piece_start);
 }
 
-int extract_all_between(const Text& text, const Text& left_marker, const Text& right_marker,
-                        TextArray& result_array, bool ignore_case, int max_length,
-                        const Text& prefix, const Text& suffix, bool keep_left_marker,
-                        bool keep_right_marker, int start_position) {
-  result_array.clear();
-  const std::string_view view = text;
-  const std::string_view left = keep_left_marker ? std::string_view(left_marker) : "";
-  const std::string_view right = keep_right_marker ? std::string_view(right_marker) : "";
+namespace {
+
+// Calls take(piece) for every piece between a left marker and the next right
+// marker, in the order of the left markers, until take returns false. The
+// next left marker is looked for directly behind the current one.
+template <typename Take>
+void for_each_piece(std::string_view text, std::string_view left_marker,
+                    std::string_view right_marker, bool ignore_case, int start_position,
+                    Take take) {
   std::size_t search = start_position < 1 ? 0 : static_cast<std::size_t>(start_position) - 1;
   while (true) {
-    const std::size_t left_found = find_index(view, left_marker, search, ignore_case);
+    const std::size_t left_found = find_index(text, left_marker, search, ignore_case);
     if (left_found == scan::npos) {
-      break;
+      return;
     }
     search = left_found + left_marker.size();
-    const std::size_t right_found = find_index(view, right_marker, search, ignore_case);
+    const std::size_t right_found = find_index(text, right_marker, search, ignore_case);
     if (right_found == scan::npos) {
-      break;
+      return;
     }
     // An empty right marker is found at the very beginning, before the piece:
     // the piece is then empty.
-    const std::string_view piece =
-        view.substr(search, right_found > search ? right_found - search : 0);
-    const std::size_t element_length =
-        left.size() + prefix.size() + piece.size() + suffix.size() + right.size();
-    if (max_length == 0 || static_cast<long long>(element_length) < max_length) {
-      Text& element = result_array.emplace_back();
-      element.reserve(element_length);
-      element.append(left).append(prefix).append(piece).append(suffix).append(right);
+    if (!take(text.substr(search, right_found > search ? right_found - search : 0))) {
+      return;
     }
     message_pump();
     message_pump();
@@ -90,10 +85,49 @@ int extract_all_between(const Text& text, const Text& left_marker, const Text& r
     // extract_between gives for it (from position 1 up to the first right
     // marker) and the scan ends there.
     if (left_marker.empty()) {
-      break;
+      return;
     }
   }
+}
+
+}  // namespace
+
+int extract_all_between(const Text& text, const Text& left_marker, const Text& right_marker,
+                        TextArray& result_array, bool ignore_case, int max_length,
+                        const Text& prefix, const Text& suffix, bool keep_left_marker,
+                        bool keep_right_marker, int start_position) {
+  result_array.clear();
+  const std::string_view left = keep_left_marker ? std::string_view(left_marker) : "";
+  const std::string_view right = keep_right_marker ? std::string_view(right_marker) : "";
+  for_each_piece(text, left_marker, right_marker, ignore_case, start_position,
+                 [&](std::string_view piece) {
+                   const std::size_t element_length =
+                       left.size() + prefix.size() + piece.size() + suffix.size() + right.size();
+                   if (max_length == 0 || static_cast<long long>(element_length) < max_length) {
+                     Text& element = result_array.emplace_back();
+                     element.reserve(element_length);
+                     element.append(left).append(prefix).append(piece).append(suffix).append(right);
+                   }
+                   return true;
+                 });
   return array_size(result_array);
+}
+
+BoundedPieces extract_all_between_bounded(const Text& text, const Text& left_marker,
+                                          const Text& right_marker, std::size_t max_pieces,
+                                          std::size_t max_total_bytes) {
+  BoundedPieces bounded;
+  std::size_t total_bytes = 0;
+  for_each_piece(text, left_marker, right_marker, false, 0, [&](std::string_view piece) {
+    if (bounded.pieces.size() >= max_pieces || piece.size() > max_total_bytes - total_bytes) {
+      bounded.cut = true;
+      return false;
+    }
+    total_bytes += piece.size();
+    bounded.pieces.emplace_back(piece);
+    return true;
+  });
+  return bounded;
 }
 
 Text text_after_last(const Text& text, const Text& marker, std::optional<int> start_position,

@@ -22,7 +22,7 @@ Text decode_page(const Bytes& body);
 
 // The rows of the number list a page gives, top row first. For interface 4
 // the page is its ten index pages joined end to end in page order.
-std::vector<NumberRow> parse_numbers(int interface_number, const Text& page);
+ParsedNumbers parse_numbers(int interface_number, const Text& page);
 
 // The first message of a number's page; a field without its markers is empty.
 Message parse_message(int interface_number, const Text& page);

@@ -5,6 +5,7 @@
 // response at all. Texts are code page 936; turning them into what people
 // read is each front's business (see run_report.h).
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct NumberRow {
 
   bool operator==(const NumberRow&) const = default;
 };
+
+// The rows a page gives, top row first. A page whose pieces would pass
+// kMaxListRows rows or kMaxListBytes of numbers in all (overlapping pieces can
+// add up to far more than the page) gives the rows within those bounds, and
+// cut says so.
+struct ParsedNumbers {
+  std::vector<NumberRow> rows;
+  bool cut = false;
+};
+inline constexpr std::size_t kMaxListRows = 100000;
+inline constexpr std::size_t kMaxListBytes = 64 * 1024 * 1024;
 
 // The first message of a number's page: sender, content, time.
 struct Message {
@@ -51,6 +63,9 @@ struct NumberRunResult {
   // The HTTP status of the pages that answered: the first one that was not
   // 200, else 200; 0 when none answered.
   int status = 0;
+  // The pages gave more than a list can sensibly hold (see ParsedNumbers); rows
+  // holds the first ones.
+  bool cut = false;
 
   bool site_answered() const { return unanswered.empty(); }
 };

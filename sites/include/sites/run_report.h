@@ -29,8 +29,13 @@ Text failure_line(const NumberRunResult& result);
 // "" otherwise.
 Text empty_list_line(const NumberRunResult& result);
 
+// "接口1：号码列表过长，只保留了前560个号码。\r\n" when the list was cut;
+// "" otherwise.
+Text cut_list_line(const NumberRunResult& result);
+
 // Every line a number run gives people to read, in order (each ending in
-// CR LF): the failure line, then the empty-list line; none when all is well.
+// CR LF): the failure line, the cut-list line, the empty-list line; none when
+// all is well.
 std::vector<Text> number_run_lines(const NumberRunResult& result);
 
 // "接口2：网站没有响应（请求超时），未能获取短信。\r\n"; "" when the site

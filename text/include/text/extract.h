@@ -2,6 +2,7 @@
 
 // Cutting text out from between a left and a right marker.
 
+#include <cstddef>
 #include <optional>
 
 #include "text/types.h"
@@ -29,6 +30,19 @@ int extract_all_between(const Text& text, const Text& left_marker, const Text& r
                         const Text& prefix = {}, const Text& suffix = {},
                         bool keep_left_marker = false, bool keep_right_marker = false,
                         int start_position = 0);
+
+// The pieces extract_all_between gives with its defaults, up to bounds on
+// their count and their total length: a page can make overlapping pieces add
+// up to far more than itself (each left marker inside a piece starts another
+// piece), and the bounds keep that in proportion. cut says that a piece was
+// left out because it would have passed a bound; the pieces before it stay.
+struct BoundedPieces {
+  TextArray pieces;
+  bool cut = false;
+};
+BoundedPieces extract_all_between_bounded(const Text& text, const Text& left_marker,
+                                          const Text& right_marker, std::size_t max_pieces,
+                                          std::size_t max_total_bytes);
 
 // Every byte behind the last occurrence of marker, or "" when there is none.
 // When start_position is given, only occurrences ending before it count (a
