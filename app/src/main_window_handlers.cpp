@@ -103,7 +103,7 @@ void MainWindow::start_number_run(int interface_number) {
   runs_->start([this, inbox = inbox_, urls = urls_, stop = stop_.get_token(), interface_number,
                 list_generation = list_generation_] {
     try {
-      const NumberRunResult result = fetch_numbers(interface_number, urls, stop);
+      const NumberRunResult result = fetch_numbers(interface_number, urls, {.stop = stop});
       inbox->post([this, rows = list_row_texts(result.rows), lines = number_run_lines(result),
                    list_generation]() mutable {
         show_number_result(std::move(rows), lines, list_generation);
@@ -122,7 +122,7 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   runs_->start([this, inbox = inbox_, urls = urls_, stop = stop_.get_token(), interface_number,
                 phone_number] {
     try {
-      MessageRunResult result = fetch_message(interface_number, urls, phone_number, stop);
+      MessageRunResult result = fetch_message(interface_number, urls, phone_number, {.stop = stop});
       inbox->post([this, result = std::move(result)] { show_message_result(result); });
     } catch (const std::exception& error) {
       inbox->post(
@@ -131,8 +131,8 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   });
 }
 
-void MainWindow::show_number_result(std::vector<ListRowTexts> rows,
-                                    const std::vector<Text>& lines, unsigned list_generation) {
+void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
+                                    unsigned list_generation) {
   for (const Text& line : lines) {
     append_text(line);
   }

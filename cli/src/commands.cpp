@@ -83,7 +83,7 @@ int run_watch(const Arguments& arguments, const SiteUrls& urls, std::ostream& ou
     }
     next_run += kPollingPeriod;
     const MessageRunResult result =
-        fetch_message(arguments.interface_number, urls, phone_number, stop);
+        fetch_message(arguments.interface_number, urls, phone_number, {.stop = stop});
     if (stop.stop_requested()) {
       break;  // the run was cut short on purpose; its result means nothing
     }

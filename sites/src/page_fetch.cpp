@@ -1,7 +1,5 @@
 #include "page_fetch.h"
 
-#include <utility>
-
 #include "sites/page_parsers.h"
 
 namespace sms::detail {
@@ -9,8 +7,11 @@ namespace {
 
 constexpr int kPost = 1;
 
-FetchedPage fetch(const Text& url, HttpOptions options) {
+FetchedPage fetch(const Text& url, HttpOptions options, const RunOptions& run) {
   FetchedPage page;
+  options.stop = run.stop;
+  options.proxy_address = run.proxy;
+  options.proxy_from_environment = true;
   options.failure = &page.failure;
   options.status_code = &page.status;
   page.text = decode_page(http_request(url, options));
@@ -19,12 +20,12 @@ FetchedPage fetch(const Text& url, HttpOptions options) {
 
 }  // namespace
 
-FetchedPage fetch_page(const Text& url, std::stop_token stop) {
-  return fetch(url, HttpOptions{.stop = std::move(stop)});
+FetchedPage fetch_page(const Text& url, const RunOptions& options) {
+  return fetch(url, HttpOptions{}, options);
 }
 
-FetchedPage post_form(const Text& url, const Text& form_body, std::stop_token stop) {
-  return fetch(url, HttpOptions{.method = kPost, .post_text = form_body, .stop = std::move(stop)});
+FetchedPage post_form(const Text& url, const Text& form_body, const RunOptions& options) {
+  return fetch(url, HttpOptions{.method = kPost, .post_text = form_body}, options);
 }
 
 }  // namespace sms::detail

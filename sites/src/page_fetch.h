@@ -3,8 +3,7 @@
 // Fetching one page of a site: one request with the default headers and
 // time-outs, the body decoded into page text.
 
-#include <stop_token>
-
+#include "sites/site_runs.h"
 #include "text/types.h"
 #include "web/http_request.h"
 
@@ -18,9 +17,9 @@ struct FetchedPage {
   bool answered() const { return failure == HttpFailure::none; }
 };
 
-FetchedPage fetch_page(const Text& url, std::stop_token stop);
+FetchedPage fetch_page(const Text& url, const RunOptions& options);
 
 // A form POST; form_body must already be form-encoded.
-FetchedPage post_form(const Text& url, const Text& form_body, std::stop_token stop);
+FetchedPage post_form(const Text& url, const Text& form_body, const RunOptions& options);
 
 }  // namespace sms::detail

@@ -18,25 +18,26 @@ namespace {
 // that does not answer costs one time-out, not one per page. A page whose
 // thread cannot be started is asked for on this thread instead.
 std::vector<detail::FetchedPage> fetch_pages_at_once(const std::vector<Text>& urls,
-                                                     const std::stop_token& stop) {
+                                                     const RunOptions& options) {
   std::vector<std::future<detail::FetchedPage>> asked(urls.size());
   for (std::size_t i = 1; i < urls.size(); ++i) {
     try {
-      asked[i] = std::async(std::launch::async, detail::fetch_page, urls[i], stop);
+      asked[i] = std::async(std::launch::async, detail::fetch_page, urls[i], options);
     } catch (const std::system_error&) {
       // asked[i] stays invalid: fetched below.
     }
   }
   std::vector<detail::FetchedPage> pages(urls.size());
   for (std::size_t i = 0; i < urls.size(); ++i) {
-    pages[i] = asked[i].valid() ? asked[i].get() : detail::fetch_page(urls[i], stop);
+    pages[i] = asked[i].valid() ? asked[i].get() : detail::fetch_page(urls[i], options);
   }
   return pages;
 }
 
 }  // namespace
 
-NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls, std::stop_token stop) {
+NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
+                              const RunOptions& options) {
   const detail::SiteInterface& site = detail::site_interface(interface_number);
   std::vector<Text> page_urls;
   for (const std::string& path : site.number_paths) {
@@ -51,7 +52,7 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls, std::s
   // can find its right marker in the next.
   Text joined_pages;
   int page_number = 0;
-  for (detail::FetchedPage& page : fetch_pages_at_once(page_urls, stop)) {
+  for (detail::FetchedPage& page : fetch_pages_at_once(page_urls, options)) {
     ++page_number;
     if (!page.answered()) {
       result.unanswered.push_back({page_number, page.failure});
@@ -68,7 +69,7 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls, std::s
 }
 
 MessageRunResult fetch_message(int interface_number, const SiteUrls& urls, const Text& phone_number,
-                               std::stop_token stop) {
+                               const RunOptions& options) {
   const detail::SiteInterface& site = detail::site_interface(interface_number);
   const detail::MessageRequestShape& request = site.message_request;
   const Text base = urls.of(interface_number);
@@ -77,11 +78,11 @@ MessageRunResult fetch_message(int interface_number, const SiteUrls& urls, const
   if (request.form_field.empty()) {
     page = detail::fetch_page(concat_text(base, request.path_prefix,
                                           encode_path_segment(phone_number), request.path_suffix),
-                              std::move(stop));
+                              options);
   } else {
     page = detail::post_form(concat_text(base, request.path_prefix),
                              concat_text(request.form_field, "=", encode_form_value(phone_number)),
-                             std::move(stop));
+                             options);
   }
 
   MessageRunResult result;

@@ -351,12 +351,15 @@ ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& re
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeout_ms);
   }
 
-  // An empty proxy string also keeps libcurl from taking one from the
-  // environment.
+  // A proxy of our own goes for every address, whatever no_proxy says. With
+  // none, an empty proxy string keeps libcurl from taking one from the
+  // environment, unless that is asked for.
   const std::string proxy = ansi_to_utf8(request.proxy_address);
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
   if (!proxy.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  } else if (!request.proxy_from_environment) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
   }
   if (request.send_proxy_credentials) {
     // libcurl sends "Proxy-Authorization: Basic" + Base64 of "user:password"
@@ -380,9 +383,8 @@ ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& re
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
 
   CURLcode code = CURLE_OK;
-  const std::optional<HttpFailure> forced =
-      run_transfer(object, receiver, request.timeout_ms, request.timeout_ms * kPhases,
-                   request.stop, code);
+  const std::optional<HttpFailure> forced = run_transfer(
+      object, receiver, request.timeout_ms, request.timeout_ms * kPhases, request.stop, code);
   result.failure = forced ? *forced : failure_of(code, receiver);
   if (result.failure != HttpFailure::none) {
     return result;

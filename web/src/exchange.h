@@ -23,7 +23,8 @@ struct ExchangeRequest {
   std::vector<HeaderPair> headers;
   Bytes body_bytes;    // sent when not empty
   Text body_text;      // sent as UTF-8 otherwise
-  Text proxy_address;  // empty: no proxy, whatever the environment says
+  Text proxy_address;  // empty: no proxy, unless proxy_from_environment
+  bool proxy_from_environment = false;
   bool send_proxy_credentials = false;
   Text proxy_user;
   Text proxy_password;

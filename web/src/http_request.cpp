@@ -76,6 +76,7 @@ Bytes http_request(const Text& url, const HttpOptions& options) {
   request.url = url;
   request.timeout_ms = timeout_ms_for(options.timeout_seconds);
   request.proxy_address = options.proxy_address;
+  request.proxy_from_environment = options.proxy_from_environment;
   request.follow_redirects = !options.no_redirect;
   request.stop = options.stop;
 

@@ -44,7 +44,7 @@ enum class HttpFailure {
   connection,
   tls,
   timeout,
-  cancelled,  // HttpOptions::stop was requested
+  cancelled,          // HttpOptions::stop was requested
   too_large,          // the body passed kMaxResponseBytes
   headers_too_large,  // the response headers passed kMaxResponseHeaderBytes
   other,
@@ -76,7 +76,9 @@ struct HttpOptions {
   int* status_code = nullptr;  // out: HTTP status, 0 without a response
   bool no_redirect = false;    // true returns a redirect instead of following it
   Bytes post_bytes{};          // request body as bytes; sent instead of post_text when not empty
-  Text proxy_address{};        // proxy server, "host:port"; empty: no proxy
+  // Proxy server, "host:port" or a URL ("http://host:port"); empty: no
+  // proxy, unless proxy_from_environment.
+  Text proxy_address{};
   // Seconds for connecting (name lookup, TCP, TLS, proxy tunnel) and, once
   // connected, the longest time without progress (body bytes, bytes sent, a
   // final response's headers; header lines or interim 1xx responses alone
@@ -96,6 +98,10 @@ struct HttpOptions {
   // requested fails so at once. The stop belongs to whoever made the request:
   // no other call is touched.
   std::stop_token stop{};
+  // With no proxy_address: take the proxy from the environment the way curl
+  // does (http_proxy, https_proxy, all_proxy, no_proxy, and credentials only
+  // from their URLs). Left false, the environment is ignored.
+  bool proxy_from_environment = false;
 };
 
 // Performs one exchange and returns the response body exactly as received (no
