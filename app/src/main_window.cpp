@@ -68,10 +68,13 @@ void set_edit_box_colours(QWidget& box) {
 }  // namespace
 
 MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
+    : MainWindow(Settings{std::move(urls), {}}, parent) {}
+
+MainWindow::MainWindow(Settings settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      urls_(std::move(urls)),
+      settings_(std::move(settings)),
       inbox_(new RunInbox(this)),
       runs_(std::make_unique<WorkerRuns>()) {
   install_gui_message_pump();

@@ -100,10 +100,11 @@ void MainWindow::start_number_run(int interface_number) {
   }
   // On the worker thread the run touches no widget and nothing of the
   // window's but the inbox, which outlives every run.
-  runs_->start([this, inbox = inbox_, urls = urls_, stop = stop_.get_token(), interface_number,
-                list_generation = list_generation_] {
+  runs_->start([this, inbox = inbox_, urls = settings_.urls,
+                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
+                interface_number, list_generation = list_generation_] {
     try {
-      const NumberRunResult result = fetch_numbers(interface_number, urls, {.stop = stop});
+      const NumberRunResult result = fetch_numbers(interface_number, urls, options);
       inbox->post([this, rows = list_row_texts(result.rows), lines = number_run_lines(result),
                    list_generation]() mutable {
         show_number_result(std::move(rows), lines, list_generation);
@@ -119,10 +120,11 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   if (shut_down_) {
     return;
   }
-  runs_->start([this, inbox = inbox_, urls = urls_, stop = stop_.get_token(), interface_number,
-                phone_number] {
+  runs_->start([this, inbox = inbox_, urls = settings_.urls,
+                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
+                interface_number, phone_number] {
     try {
-      MessageRunResult result = fetch_message(interface_number, urls, phone_number, {.stop = stop});
+      MessageRunResult result = fetch_message(interface_number, urls, phone_number, options);
       inbox->post([this, result = std::move(result)] { show_message_result(result); });
     } catch (const std::exception& error) {
       inbox->post(

@@ -16,6 +16,7 @@
 #include "sites/site_runs.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
+#include "support/temporary_folder.h"
 
 namespace sms::test {
 namespace {
@@ -27,36 +28,6 @@ const SiteUrls kDefaults{
 
 // A folder of its own under the system's temporary folder, removed with all
 // it holds at the end.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sms-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
-  fs::path write(const fs::path& name, const std::string& content) const {
-    const fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-    return file;
-  }
-
- private:
-  fs::path path_;
-};
-
 std::array<std::string, kInterfaceCount> urls_of(const Settings& settings) {
   std::array<std::string, kInterfaceCount> urls;
   for (int i = 0; i < kInterfaceCount; ++i) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sites/results.h"
+#include "sites/settings.h"
 #include "sites/site_urls.h"
 #include "text/types.h"
 
@@ -46,7 +47,10 @@ class MainWindow : public QWidget {
   static constexpr int kClientHeight = 319;
   static constexpr int kPollingPeriodMs = 4000;
 
-  // urls: where the four sites are (default_site_urls() in the program).
+  // settings: where the four sites are and the proxy of every request (the
+  // settings file over the build's defaults in the program).
+  explicit MainWindow(Settings settings, QWidget* parent = nullptr);
+  // The sites at urls, the proxy from the environment.
   explicit MainWindow(SiteUrls urls, QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -148,7 +152,7 @@ class MainWindow : public QWidget {
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
 
-  SiteUrls urls_;
+  Settings settings_;
   RunInbox* inbox_ = nullptr;
   std::unique_ptr<WorkerRuns> runs_;
   // Stops the window's own runs, and no one else's.
