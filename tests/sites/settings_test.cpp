@@ -14,6 +14,7 @@
 
 #include "sites/settings.h"
 #include "sites/site_runs.h"
+#include "support/environment_change.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
 #include "support/temporary_folder.h"
@@ -264,34 +265,6 @@ TEST(SettingsFile, ErrorsDescribedForTheCommandLineAndTheLog) {
             "设置文件 " + folder_file.string() +
                 "：这是文件夹，不是文件。设置未生效，仍使用默认设置。\r\n");
 }
-
-// Sets or clears environment variables for one test and puts them back.
-class EnvironmentChange {
- public:
-  void set(const char* name, const char* value) {
-    if (saved_.find(name) == saved_.end()) {
-      const char* old = getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvironmentChange() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(DefaultSettingsPath, XdgConfigHomeThenHome) {
   const struct {
