@@ -17,6 +17,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/log_box.h"
 #include "app/number_list.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
@@ -122,7 +123,7 @@ void MainWindow::create_controls() {
   手机号码框->setMaxLength(std::numeric_limits<int>::max());
   set_edit_box_colours(*手机号码框);
 
-  日志框 = place(new QPlainTextEdit(this), "日志框", 240, 48, 232, 264);
+  日志框 = place(new LogBox(this), "日志框", 240, 48, 232, 264);
   日志框->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   日志框->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   日志框->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -163,7 +163,11 @@ void MainWindow::insert_waiting_rows() {
 
 void MainWindow::show_message_result(const MessageRunResult& result) {
   // The entry shows what the phone box holds now, not what was asked for.
-  append_text(result.message ? message_entry(read_text(), *result.message) : failure_line(result));
+  if (result.message) {
+    append_message_entry(read_text(), *result.message);
+  } else {
+    append_text(failure_line(result));
+  }
 }
 
 void MainWindow::show_run_error(const Text& line) {

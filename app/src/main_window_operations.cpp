@@ -11,11 +11,25 @@
 #include "app/number_list.h"
 #include "app/worker_runs.h"
 #include "qt_text.h"
+#include "sites/run_report.h"
+#include "sites/verification_code.h"
 
 namespace sms {
 
 void MainWindow::append_text(const Text& text) {
   append_to_log_box(*日志框, to_qstring(text));
+}
+
+void MainWindow::append_message_entry(const Text& phone_number, const Message& message) {
+  const Text entry = message_entry(phone_number, message);
+  std::optional<CodeMark> mark;
+  if (const std::optional<VerificationCode> found = find_verification_code(message.content)) {
+    const std::size_t code_at = message_entry_content_offset(phone_number, message) + found->offset;
+    mark = CodeMark{static_cast<int>(to_qstring(entry.substr(0, code_at)).size()),
+                    static_cast<int>(to_qstring(entry.substr(code_at, found->length)).size()),
+                    QString::fromStdString(found->code)};
+  }
+  append_to_log_box(*日志框, to_qstring(entry), mark);
 }
 
 Text MainWindow::log_text() const {

@@ -21,12 +21,21 @@ Text no_answer_line(int interface_number, HttpFailure failure, bool numbers) {
                      numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
 }
 
+// The entry up to its content.
+Text message_entry_head(const Text& phone_number, const Message& message) {
+  return concat_text("手机号码：\r\n"_gbk, phone_number, "\r\n信息来源：\r\n"_gbk, message.source,
+                     "\r\n信息内容：\r\n"_gbk);
+}
+
 }  // namespace
 
 Text message_entry(const Text& phone_number, const Message& message) {
-  return concat_text("手机号码：\r\n"_gbk, phone_number, "\r\n信息来源：\r\n"_gbk, message.source,
-                     "\r\n信息内容：\r\n"_gbk, message.content, "\r\n信息时间：\r\n"_gbk,
-                     message.time, "\r\n----------------\r\n\r\n");
+  return concat_text(message_entry_head(phone_number, message), message.content,
+                     "\r\n信息时间：\r\n"_gbk, message.time, "\r\n----------------\r\n\r\n");
+}
+
+std::size_t message_entry_content_offset(const Text& phone_number, const Message& message) {
+  return message_entry_head(phone_number, message).size();
 }
 
 Text failure_description(HttpFailure failure) {

@@ -1,7 +1,8 @@
 // window-screenshot: opens the window on in-process sample sites, fetches the
-// numbers of interface 1, picks the first one, polls until its message has
-// arrived, saves the window's own picture and keeps the window up for a while
-// so a screenshot of the whole screen can be taken.
+// numbers of interface 1, picks the first one and polls it (moving on to the
+// next number while the messages hold no code) until a message with its code
+// marked has arrived, saves the window's own picture and keeps the window up
+// for a while so a screenshot of the whole screen can be taken.
 //
 //   window-screenshot OUTPUT.png [SECONDS_TO_STAY]
 
@@ -11,9 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/log_box.h"
 #include "app/main_window.h"
 #include "app/number_list.h"
 #include "sample_sites/sample_sites.h"
@@ -42,16 +45,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(300);
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                    list.visualItemRect(list.topLevelItem(0)).center());
 
-  const QString log_before = window.日志框->toPlainText();
-  QTest::mouseClick(window.按钮1, Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return window.日志框->toPlainText().size() > log_before.size(); },
-                       15000)) {
-    std::fprintf(stderr, "window-screenshot: no message arrived\n");
-    return 1;
+  QTest::mouseClick(window.按钮1, Qt::LeftButton);  // polling on
+  bool marked = false;
+  for (int row = 0; row < list.topLevelItemCount() && row < 8 && !marked; ++row) {
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(list.topLevelItem(row)).center());
+    const QString log_before = window.日志框->toPlainText();
+    if (!QTest::qWaitFor([&] { return window.日志框->toPlainText().size() > log_before.size(); },
+                         15000)) {
+      std::fprintf(stderr, "window-screenshot: no message arrived\n");
+      return 1;
+    }
+    for (QTextBlock block = window.日志框->document()->firstBlock(); block.isValid();
+         block = block.next()) {
+      for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+        marked = marked || fragment.fragment().charFormat().fontWeight() == QFont::Bold;
+      }
+    }
   }
+  QTest::mouseClick(window.按钮1, Qt::LeftButton);  // polling off
   QTest::qWait(300);
 
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {

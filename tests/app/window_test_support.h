@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/log_box.h"
 #include "app/main_window.h"
 #include "sample_sites/sample_sites.h"
 #include "sites/results.h"

@@ -24,13 +24,13 @@
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 
 namespace sms {
 
+class LogBox;
 class NumberList;
 class RunInbox;
 class WorkerRuns;
@@ -68,7 +68,7 @@ class MainWindow : public QWidget {
   QPushButton* 按钮1 = nullptr;
   QLabel* 透明标签1 = nullptr;
   QLineEdit* 手机号码框 = nullptr;
-  QPlainTextEdit* 日志框 = nullptr;
+  LogBox* 日志框 = nullptr;
   NumberList* 超级列表框1 = nullptr;
 
   // ---- Control operations. Window's thread only; texts are code page 936.
@@ -79,6 +79,9 @@ class MainWindow : public QWidget {
   void append_text(const Text& text);
   // 日志框's whole text, each line break read back as CR LF.
   Text log_text() const;
+  // A message entry: appended as append_text does, with the one-time code of
+  // the message's content, if it holds one, marked where it stands.
+  void append_message_entry(const Text& phone_number, const Message& message);
 
   // 手机号码框.
   Text read_text() const;

@@ -3,6 +3,7 @@
 // The texts people read about a run, the same for every front: the message
 // entry of the log and the one line that says a site did not answer.
 
+#include <cstddef>
 #include <vector>
 
 #include "sites/results.h"
@@ -14,6 +15,10 @@ namespace sms {
 // hyphens, every line ending in CR LF. phone_number is what the phone box
 // holds when the entry is written.
 Text message_entry(const Text& phone_number, const Message& message);
+
+// Where the content begins in message_entry(phone_number, message): the byte
+// offset of its first byte.
+std::size_t message_entry_content_offset(const Text& phone_number, const Message& message);
 
 // "连接失败", "请求超时", ...
 Text failure_description(HttpFailure failure);
