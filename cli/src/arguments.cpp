@@ -14,9 +14,10 @@ namespace sms::cli {
 
 const char* const kUsage =
     "usage: sms-fetch numbers -i N [--base-url URL] [--config FILE] [--json]\n"
-    "       sms-fetch message -i N -n NUMBER [--base-url URL] [--config FILE] [--json]\n"
-    "       sms-fetch watch -i N -n NUMBER [--base-url URL] [--config FILE] [--count K]\n"
-    "                       [--new-only] [--json]\n"
+    "       sms-fetch message -i N -n NUMBER [--base-url URL] [--config FILE]\n"
+    "                         [--json]\n"
+    "       sms-fetch watch -i N -n NUMBER [--base-url URL] [--config FILE]\n"
+    "                       [--count K] [--new-only] [--json]\n"
     "       sms-fetch code -i N -n NUMBER [--base-url URL] [--config FILE]\n"
     "                      [--timeout SECONDS] [--since-now]\n"
     "       sms-fetch --help\n"
@@ -50,8 +51,8 @@ const char* const kUsage =
     "  --since-now         code: take no code from the message the first fetch\n"
     "                      finds; wait for a new message\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 success, 1 a site did not answer, 2 usage error,\n"
-    "3 no verification code came ('code').\n";
+    "Output is UTF-8. Exit status: 0 success, 1 a site did not answer, 2 usage error\n"
+    "(or a settings file that cannot be used), 3 'code' got no verification code.\n";
 
 namespace {
 
