@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include "arguments.h"
 #include "commands.h"
