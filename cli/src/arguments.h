@@ -3,20 +3,32 @@
 // The command line of sms-fetch, parsed without side effects so that it can
 // be tested on its own.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sms::cli {
 
-enum class Command { help, numbers, message, watch };
+enum class Command { help, numbers, message, watch, code };
 
+inline constexpr std::chrono::seconds kDefaultCodeTimeout{120};
+
+// Every member has a default initializer, so a value can name only the
+// members that matter: {.command = Command::numbers, .interface_number = 1}.
 struct Arguments {
   Command command = Command::help;
-  int interface_number = 0;             // 1..4
-  std::string number;                   // UTF-8, as given
-  std::optional<std::string> base_url;  // scheme and host, trailing "/" removed
-  std::optional<int> count;             // watch: how many runs; none: until interrupted
+  int interface_number = 0;               // 1..4
+  std::string number{};                   // UTF-8, as given
+  std::optional<std::string> base_url{};  // checked and in its usual form, no trailing "/"
+  std::optional<std::string> config{};    // the settings file named by --config
+  bool json = false;                      // numbers, message, watch: JSON on stdout
+  std::optional<int> count{};             // watch: how many runs; none: until interrupted
+  bool new_only = false;                  // watch: print a message only when it changed
+  std::chrono::seconds timeout = kDefaultCodeTimeout;  // code: 0 is the first fetch only
+  bool since_now = false;  // code: only a message other than the first one seen
+
+  bool operator==(const Arguments&) const = default;
 };
 
 struct ParseResult {

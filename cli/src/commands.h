@@ -1,7 +1,8 @@
 #pragma once
 
-// The three commands of sms-fetch. Each returns the exit status: 0 when the
-// site answered, 1 when it did not.
+// The commands of sms-fetch. Each returns the exit status: 0 when the site
+// answered, 1 when it did not; 'code' 0 once it printed a code, 3 when none
+// came.
 
 #include <chrono>
 #include <condition_variable>
@@ -10,9 +11,12 @@
 #include <stop_token>
 
 #include "arguments.h"
-#include "sites/site_urls.h"
+#include "sites/settings.h"
 
 namespace sms::cli {
+
+inline constexpr auto kPollingPeriod = std::chrono::milliseconds(4000);
+inline constexpr int kExitNoCode = 3;
 
 // Waits that a stop request cuts short at once.
 class StoppableWait {
@@ -27,13 +31,20 @@ class StoppableWait {
   std::condition_variable_any changed_;
 };
 
-int run_numbers(const Arguments& arguments, const SiteUrls& urls, std::ostream& out,
+// settings: the sites (with --base-url already applied) and the proxy of
+// every request.
+int run_numbers(const Arguments& arguments, const Settings& settings, std::ostream& out,
                 std::ostream& err);
-int run_message(const Arguments& arguments, const SiteUrls& urls, std::ostream& out,
+int run_message(const Arguments& arguments, const Settings& settings, std::ostream& out,
                 std::ostream& err);
 // Ends early, with the status so far, once stop is requested: the wait
 // between fetches and a request in flight end at once.
-int run_watch(const Arguments& arguments, const SiteUrls& urls, std::ostream& out,
+int run_watch(const Arguments& arguments, const Settings& settings, std::ostream& out,
               std::ostream& err, std::stop_token stop);
+// Fetches until a message holds a verification code and prints the code
+// alone; gives up when arguments.timeout has passed since the start (a
+// request in flight then ends at once) or when stop is requested.
+int run_code(const Arguments& arguments, const Settings& settings, std::ostream& out,
+             std::ostream& err, std::stop_token stop);
 
 }  // namespace sms::cli

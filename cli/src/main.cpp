@@ -1,26 +1,30 @@
 // sms-fetch: the site adapters on the command line.
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include "arguments.h"
 #include "commands.h"
+#include "site_settings.h"
 
 namespace {
 
 using sms::cli::Arguments;
 
-// Runs watch with SIGINT and SIGTERM turned into a clean stop: the signals are
-// blocked before any other thread exists and received by one thread of ours,
-// which requests the stop the watch's wait and requests listen to.
-int watch_until_interrupted(const Arguments& arguments, const sms::SiteUrls& urls) {
+// Runs a command with SIGINT and SIGTERM turned into a clean stop: the
+// signals are blocked before any other thread exists and received by one
+// thread of ours, which requests the stop the command's waits and requests
+// listen to.
+int run_until_interrupted(const std::function<int(std::stop_token)>& command) {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGUSR1);  // our own: the watch is over
+  sigaddset(&signals, SIGUSR1);  // our own: the command is over
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   std::stop_source stop;
@@ -31,7 +35,7 @@ int watch_until_interrupted(const Arguments& arguments, const sms::SiteUrls& url
       stop.request_stop();
     }
   });
-  const int status = sms::cli::run_watch(arguments, urls, std::cout, std::cerr, stop.get_token());
+  const int status = command(stop.get_token());
   if (!stop.stop_requested()) {
     pthread_kill(receiver.native_handle(), SIGUSR1);
   }
@@ -54,17 +58,25 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  sms::SiteUrls urls = sms::default_site_urls();
-  if (arguments.base_url) {
-    urls.base[static_cast<std::size_t>(arguments.interface_number - 1)] = *arguments.base_url;
+  const sms::cli::ChosenSettings chosen = sms::cli::choose_settings(arguments);
+  if (!chosen.ok()) {
+    std::cerr << "sms-fetch: " << chosen.error << "\n";
+    return 2;
   }
+  const sms::Settings& settings = chosen.settings;
   switch (arguments.command) {
     case sms::cli::Command::numbers:
-      return sms::cli::run_numbers(arguments, urls, std::cout, std::cerr);
+      return sms::cli::run_numbers(arguments, settings, std::cout, std::cerr);
     case sms::cli::Command::message:
-      return sms::cli::run_message(arguments, urls, std::cout, std::cerr);
+      return sms::cli::run_message(arguments, settings, std::cout, std::cerr);
     case sms::cli::Command::watch:
-      return watch_until_interrupted(arguments, urls);
+      return run_until_interrupted([&](std::stop_token stop) {
+        return sms::cli::run_watch(arguments, settings, std::cout, std::cerr, std::move(stop));
+      });
+    case sms::cli::Command::code:
+      return run_until_interrupted([&](std::stop_token stop) {
+        return sms::cli::run_code(arguments, settings, std::cout, std::cerr, std::move(stop));
+      });
     case sms::cli::Command::help:
       break;
   }

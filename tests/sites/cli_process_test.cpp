@@ -8,47 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "sample_sites/sample_sites.h"
 #include "support/child_process.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
+#include "support/sms_fetch_runs.h"
 
 namespace sms::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kProgram = SMS_FETCH_PATH;
+const std::string& kProgram = kSmsFetch;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  EXPECT_EQ(start, text.size()) << "output ends with a line break";
-  return lines;
-}
-
-class SmsFetch : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    SampleSitesOptions options;
-    options.message_interval = std::chrono::hours(1);
-    sites_ = new SampleSites(options);
-    sites_->start();
-  }
-  static void TearDownTestSuite() {
-    delete sites_;
-    sites_ = nullptr;
-  }
-  static std::string base(int interface_number) { return sites_->base_url(interface_number); }
-  static SampleSites* sites_;
-};
-
-SampleSites* SmsFetch::sites_ = nullptr;
+class SmsFetch : public SampleSitesSuite {};
 
 TEST_F(SmsFetch, NumbersPrintsOneTabSeparatedRowPerLine) {
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
@@ -57,7 +32,7 @@ TEST_F(SmsFetch, NumbersPrintsOneTabSeparatedRowPerLine) {
                                              "--base-url", base(interface_number)});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const auto numbers = published_numbers(*sites_, interface_number);
+    const auto numbers = published_numbers(sites(), interface_number);
     const auto lines = lines_of(result.out);
     ASSERT_EQ(lines.size(), numbers.size());
     const std::string country = interface_number >= 3 ? " +86" : "+86";
@@ -70,8 +45,8 @@ TEST_F(SmsFetch, NumbersPrintsOneTabSeparatedRowPerLine) {
 TEST_F(SmsFetch, MessagePrintsTheEntryInUtf8) {
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     SCOPED_TRACE("interface " + std::to_string(interface_number));
-    const std::string number = published_numbers(*sites_, interface_number).at(2);
-    const FirstMessage first = published_first_message(*sites_, interface_number, number);
+    const std::string number = published_numbers(sites(), interface_number).at(2);
+    const FirstMessage first = published_first_message(sites(), interface_number, number);
     const auto result = run_child(kProgram, {"message", "-i", std::to_string(interface_number),
                                              "-n", number, "--base-url", base(interface_number)});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -88,8 +63,8 @@ TEST_F(SmsFetch, MessageTakesTheNumberAsUtf8) {
 }
 
 TEST_F(SmsFetch, WatchFetchesCountTimes) {
-  const std::string number = published_numbers(*sites_, 2).front();
-  const FirstMessage first = published_first_message(*sites_, 2, number);
+  const std::string number = published_numbers(sites(), 2).front();
+  const FirstMessage first = published_first_message(sites(), 2, number);
   const auto result = run_child(
       kProgram, {"watch", "-i", "2", "-n", number, "--base-url", base(2), "--count", "2"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -98,7 +73,7 @@ TEST_F(SmsFetch, WatchFetchesCountTimes) {
 }
 
 TEST_F(SmsFetch, WatchEndsCleanlyOnInterrupt) {
-  const std::string number = published_numbers(*sites_, 3).front();
+  const std::string number = published_numbers(sites(), 3).front();
   ChildProcess child(kProgram, {"watch", "-i", "3", "-n", number, "--base-url", base(3)});
   ASSERT_TRUE(child.wait_for_output("----------------\r\n\r\n", 60s)) << child.err();
   child.send_signal(SIGINT);
@@ -152,7 +127,10 @@ TEST_F(SmsFetch, UsageErrorsExitWithTwo) {
       {"message", "-i", "1"},
       {"numbers", "-i", "7"},
       {"bogus"},
-      {"watch", "-i", "1", "-n", "1", "--count", "none"}};
+      {"watch", "-i", "1", "-n", "1", "--count", "none"},
+      {"code", "-i", "1", "-n", "1", "--json"},
+      {"code", "-i", "1", "-n", "1", "--timeout", "-5"},
+      {"message", "-i", "1", "-n", "1", "--new-only"}};
   for (const auto& args : cases) {
     const auto result = run_child(kProgram, args);
     EXPECT_EQ(result.status, 2);
@@ -165,7 +143,9 @@ TEST_F(SmsFetch, UsageErrorsExitWithTwo) {
 TEST_F(SmsFetch, HelpDescribesTheCommands) {
   const auto result = run_child(kProgram, {"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* word : {"numbers", "message", "watch", "--base-url", "--count"}) {
+  EXPECT_EQ(result.out, cli::kUsage);
+  for (const char* word : {"numbers", "message", "watch", "code", "--base-url", "--count",
+                           "--config", "--json", "--new-only", "--timeout", "--since-now"}) {
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
   }
 }

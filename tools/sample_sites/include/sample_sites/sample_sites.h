@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct SampleSitesOptions {
   std::array<int, 4> ports{0, 0, 0, 0};
   // How often each number receives a new message.
   std::chrono::milliseconds message_interval{std::chrono::seconds(20)};
+  // What the numbers and messages are made from; 0 picks one at random. A
+  // test that knows the seed can tell which code each message holds.
+  std::uint64_t seed = 0;
 };
 
 class SampleSites {

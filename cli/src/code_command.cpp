@@ -1,0 +1,86 @@
+// sms-fetch code: wait for a verification code and print it alone, for
+// scripts: code=$(sms-fetch code -i 1 -n NUMBER --since-now).
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "commands.h"
+#include "result_output.h"
+#include "sites/run_report.h"
+#include "sites/site_runs.h"
+#include "sites/verification_code.h"
+#include "text/codepage.h"
+
+namespace sms::cli {
+namespace {
+
+// Why the wait ended without a code, said on stderr.
+std::string no_code_line(const Arguments& arguments, bool interrupted) {
+  if (interrupted) {
+    return "sms-fetch: stopped before a verification code came\n";
+  }
+  if (arguments.timeout.count() == 0) {
+    return "sms-fetch: no verification code at the first fetch\n";
+  }
+  return "sms-fetch: no verification code within " + std::to_string(arguments.timeout.count()) +
+         " s\n";
+}
+
+}  // namespace
+
+int run_code(const Arguments& arguments, const Settings& settings, std::ostream& out,
+             std::ostream& err, std::stop_token stop) {
+  const auto start = std::chrono::steady_clock::now();
+  const Text phone_number = utf8_to_ansi(arguments.number);
+
+  // Ends the wait and the request in flight: an interrupt, or the time-out.
+  std::stop_source ending;
+  const std::stop_callback forward(stop, [&ending] { ending.request_stop(); });
+  std::jthread clock;
+  if (arguments.timeout.count() > 0) {
+    clock = std::jthread([&ending, deadline = start + arguments.timeout](std::stop_token done) {
+      if (!StoppableWait(std::move(done)).wait_until(deadline)) {
+        ending.request_stop();
+      }
+    });
+  }
+
+  StoppableWait wait(ending.get_token());
+  std::optional<Message> first_seen;  // --since-now: the message already there
+  auto next_run = start;
+  for (int run = 0;; ++run) {
+    if (run > 0 && (arguments.timeout.count() == 0 || wait.wait_until(next_run))) {
+      break;
+    }
+    next_run += kPollingPeriod;
+    const MessageRunResult result =
+        fetch_message(arguments.interface_number, settings.urls, phone_number,
+                      {.stop = ending.get_token(), .proxy = settings.proxy});
+    if (!result.message && ending.stop_requested()) {
+      break;  // cut short on purpose: the time is up, or the user stopped it
+    }
+    if (!result.message) {
+      print_report_line(failure_line(result), err);
+      continue;  // tried again at the next fetch
+    }
+    if (arguments.since_now && !first_seen) {
+      first_seen = result.message;
+      continue;
+    }
+    if (arguments.since_now && result.message == first_seen) {
+      continue;
+    }
+    if (const auto code = find_verification_code(result.message->content)) {
+      out << ansi_to_utf8(code->code) << "\n";
+      out.flush();
+      return 0;
+    }
+  }
+  err << no_code_line(arguments, stop.stop_requested());
+  err.flush();
+  return kExitNoCode;
+}
+
+}  // namespace sms::cli

@@ -1,0 +1,99 @@
+#include "json_output.h"
+
+#include <nlohmann/json.hpp>
+
+#include "sites/run_report.h"
+#include "sites/verification_code.h"
+#include "text/codepage.h"
+#include "text/primitives.h"
+
+namespace sms::cli {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string line_of(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// A report line as people read it, without its line break.
+std::string report_text(const Text& line) {
+  std::string text = ansi_to_utf8(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+json rows_value(const std::vector<NumberRow>& rows) {
+  json array = json::array();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    // The runs number the rows from 1, top row first.
+    array.push_back({{"index", i + 1},
+                     {"country", ansi_to_utf8(trim_spaces(rows[i].country))},
+                     {"number", ansi_to_utf8(rows[i].number)}});
+  }
+  return array;
+}
+
+}  // namespace
+
+const char* failure_kind(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::object_creation:
+      return "object_creation";
+    case HttpFailure::name_resolution:
+      return "name_resolution";
+    case HttpFailure::connection:
+      return "connection";
+    case HttpFailure::tls:
+      return "tls";
+    case HttpFailure::timeout:
+      return "timeout";
+    case HttpFailure::cancelled:
+      return "cancelled";
+    case HttpFailure::too_large:
+      return "too_large";
+    case HttpFailure::headers_too_large:
+      return "headers_too_large";
+    case HttpFailure::none:
+    case HttpFailure::other:
+      break;
+  }
+  return "other";
+}
+
+std::string rows_json(const std::vector<NumberRow>& rows) {
+  return line_of(rows_value(rows));
+}
+
+std::string message_json(const std::string& phone_number, const Message& message) {
+  const auto code = find_verification_code(message.content);
+  return line_of({{"number", phone_number},
+                  {"source", ansi_to_utf8(message.source)},
+                  {"content", ansi_to_utf8(message.content)},
+                  {"time", ansi_to_utf8(message.time)},
+                  {"code", code ? json(ansi_to_utf8(code->code)) : json(nullptr)}});
+}
+
+std::string failure_json(const MessageRunResult& result) {
+  return line_of({{"interface", result.interface_number},
+                  {"error", failure_kind(result.failure)},
+                  {"line", report_text(failure_line(result))}});
+}
+
+std::string failure_json(const NumberRunResult& result) {
+  json unanswered = json::array();
+  for (const UnansweredPage& page : result.unanswered) {
+    unanswered.push_back({{"page", page.page}, {"error", failure_kind(page.failure)}});
+  }
+  const HttpFailure first =
+      result.unanswered.empty() ? HttpFailure::other : result.unanswered.front().failure;
+  return line_of({{"interface", result.interface_number},
+                  {"error", failure_kind(first)},
+                  {"line", report_text(failure_line(result))},
+                  {"rows", rows_value(result.rows)},
+                  {"unanswered", std::move(unanswered)}});
+}
+
+}  // namespace sms::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+// The results of the runs as JSON, for --json: each function gives one value
+// on one line, ending in "\n", UTF-8 throughout. Bytes that are not UTF-8
+// (a phone number typed in another encoding) come out as U+FFFD.
+//
+//   rows     [{"index": 1, "country": "+86", "number": "13800000000"}, ...]
+//   message  {"number": "...", "source": "...", "content": "...", "time": "...",
+//             "code": "731508" or null}
+//   failure  {"interface": 3, "error": "connection", "line": "接口3：..."}
+//            a number run adds the rows it got from the pages that did answer
+//            and the pages that did not:
+//            "rows": [...], "unanswered": [{"page": 3, "error": "timeout"}, ...]
+
+#include <string>
+#include <vector>
+
+#include "sites/results.h"
+
+namespace sms::cli {
+
+// A stable machine word for the kind of failure: "connection", "timeout",
+// "name_resolution", "tls", "too_large", "headers_too_large", "cancelled",
+// "object_creation", "other".
+const char* failure_kind(HttpFailure failure);
+
+// The country text without the spaces some sites put around it.
+std::string rows_json(const std::vector<NumberRow>& rows);
+
+// phone_number is the number as given on the command line, UTF-8.
+std::string message_json(const std::string& phone_number, const Message& message);
+
+// For a run whose site did not answer (site_answered() false).
+std::string failure_json(const MessageRunResult& result);
+std::string failure_json(const NumberRunResult& result);
+
+}  // namespace sms::cli

@@ -1,0 +1,58 @@
+#include "result_output.h"
+
+#include <ostream>
+
+#include "json_output.h"
+#include "sites/run_report.h"
+#include "text/codepage.h"
+
+namespace sms::cli {
+
+void print_report_line(const Text& line, std::ostream& err) {
+  std::string text = ansi_to_utf8(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  err << "sms-fetch: " << text << "\n";
+  err.flush();
+}
+
+void print_message_result(const MessageRunResult& result, const std::string& phone_number,
+                          Format format, std::ostream& out, std::ostream& err) {
+  if (result.message) {
+    out << (format == Format::json
+                ? message_json(phone_number, *result.message)
+                : ansi_to_utf8(message_entry(utf8_to_ansi(phone_number), *result.message)));
+    out.flush();
+    return;
+  }
+  if (format == Format::json) {
+    out << failure_json(result);
+    out.flush();
+  }
+  print_report_line(failure_line(result), err);
+}
+
+void print_number_result(const NumberRunResult& result, Format format, std::ostream& out,
+                         std::ostream& err) {
+  if (format == Format::json) {
+    out << (result.site_answered() ? rows_json(result.rows) : failure_json(result));
+  } else {
+    std::string rows;
+    for (const NumberRow& row : result.rows) {
+      rows += ansi_to_utf8(row.sequence);
+      rows += '\t';
+      rows += ansi_to_utf8(row.country);
+      rows += '\t';
+      rows += ansi_to_utf8(row.number);
+      rows += '\n';
+    }
+    out << rows;
+  }
+  out.flush();
+  for (const Text& line : number_run_lines(result)) {
+    print_report_line(line, err);
+  }
+}
+
+}  // namespace sms::cli

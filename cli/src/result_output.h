@@ -1,0 +1,31 @@
+#pragma once
+
+// How sms-fetch shows a run's result: the result on stdout (as people read it,
+// or as JSON), the lines about a run on stderr after the program's name.
+
+#include <iosfwd>
+#include <string>
+
+#include "sites/results.h"
+#include "text/types.h"
+
+namespace sms::cli {
+
+enum class Format { text, json };
+
+// A line about a run (code page 936, its line break dropped) on err.
+void print_report_line(const Text& line, std::ostream& err);
+
+// The message as a log entry or a JSON object on out; for a site that did
+// not answer, its failure line on err and, with JSON, the failure object on
+// out as well. phone_number is the number as given, UTF-8.
+void print_message_result(const MessageRunResult& result, const std::string& phone_number,
+                          Format format, std::ostream& out, std::ostream& err);
+
+// The rows (tab-separated lines, or one JSON array) on out, and every line
+// the run gives people to read on err. With JSON, a run with pages
+// unanswered is shown as one failure object holding the rows it got.
+void print_number_result(const NumberRunResult& result, Format format, std::ostream& out,
+                         std::ostream& err);
+
+}  // namespace sms::cli

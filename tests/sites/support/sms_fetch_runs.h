@@ -1,0 +1,106 @@
+#pragma once
+
+// What the tests of sms-fetch share: the program, sample sites that keep
+// still, and the pages and files the tests hand it.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "message_feed.h"
+#include "sample_sites/sample_sites.h"
+
+namespace sms::test {
+
+inline const std::string kSmsFetch = SMS_FETCH_PATH;
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  EXPECT_EQ(start, text.size()) << "output ends with a line break";
+  return lines;
+}
+
+// The four sample sites for a whole suite, made from a known seed so that a
+// test can tell which code each message holds (feed()). With the default
+// interval a number's messages stay put for the length of a test.
+class SampleSitesSuite : public ::testing::Test {
+ protected:
+  static constexpr std::uint64_t kSeed = 20240501;
+
+  static void start_sites(std::chrono::milliseconds message_interval) {
+    SampleSitesOptions options;
+    options.message_interval = message_interval;
+    options.seed = kSeed;
+    sites_ = std::make_unique<SampleSites>(options);
+    sites_->start();
+    // Made after the sites' own feed, so it is never ahead of what they show.
+    feed_ = std::make_unique<sample::MessageFeed>(kSeed, message_interval);
+  }
+  static void SetUpTestSuite() { start_sites(std::chrono::hours(1)); }
+  static void TearDownTestSuite() {
+    sites_.reset();
+    feed_.reset();
+  }
+
+  static std::string base(int interface_number) { return sites_->base_url(interface_number); }
+  static SampleSites& sites() { return *sites_; }
+  static const sample::MessageFeed& feed() { return *feed_; }
+
+ private:
+  inline static std::unique_ptr<SampleSites> sites_;
+  inline static std::unique_ptr<sample::MessageFeed> feed_;
+};
+
+// A folder for one test's files, removed with them at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "sms-fetch-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a temporary folder");
+    }
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes the file (and its folders) under this folder; its full path.
+  std::string write(const std::string& name, const std::string& content) const {
+    const std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+    return file.string();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A message page of interface 1 holding one message.
+inline std::string interface1_message_page(const std::string& source, const std::string& content,
+                                           const std::string& time) {
+  return "<html><body><!--End Share--><div class=\"header-phone\">" + source +
+         "</div><div class=\"msg-body\">" + content + "</div><div class=\"header-time\">" + time +
+         "</div><!--End Share--></body></html>";
+}
+
+}  // namespace sms::test
