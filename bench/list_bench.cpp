@@ -88,11 +88,11 @@ void sms_fetch_rows(benchmark::State& state) {
   sms::cli::Arguments arguments;
   arguments.command = sms::cli::Command::numbers;
   arguments.interface_number = 1;
-  const sms::SiteUrls urls = site().urls(count);
+  const sms::Settings settings{site().urls(count), {}};
   for (auto _ : state) {
     std::ostringstream out;
     std::ostringstream err;
-    benchmark::DoNotOptimize(sms::cli::run_numbers(arguments, urls, out, err));
+    benchmark::DoNotOptimize(sms::cli::run_numbers(arguments, settings, out, err));
     benchmark::DoNotOptimize(out.str().size());
   }
   state.counters["rows"] = count;
