@@ -1,6 +1,7 @@
 // Percent decoding and the conversions between code page 936 and Unicode.
 
 #include "text/codepage.h"
+#include "icu_converters.h"
 
 #include <gtest/gtest.h>
 
@@ -195,5 +196,22 @@ TEST(WideBuffers, Utf8ToAnsiIsTheTwoStepsInARow) {
   }
 }
 
+// The program's own converters are required: without them every page would
+// come out empty and nothing would say why.
+TEST(IcuConverters, AMissingRequiredConverterIsAnErrorNamingIt) {
+  EXPECT_NE(icu::open_required_converter("windows-936-2000"), nullptr);
+  EXPECT_NE(icu::open_required_converter("UTF-8"), nullptr);
+  try {
+    icu::open_required_converter("no-such-converter");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("no-such-converter"), std::string::npos)
+        << error.what();
+  }
+  // Any other code page simply has no converter.
+  EXPECT_EQ(icu::open_converter("no-such-converter"), nullptr);
+}
+
 }  // namespace
+
 }  // namespace sms

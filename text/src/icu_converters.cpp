@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv_err.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "text/codepage.h"
@@ -32,9 +33,18 @@ ConverterPtr open_converter(const char* name) {
   return converter;
 }
 
+ConverterPtr open_required_converter(const char* name) {
+  ConverterPtr converter = open_converter(name);
+  if (!converter) {
+    throw std::runtime_error(std::string("ICU has no converter for ") + name +
+                             "; the ICU data is missing or incomplete");
+  }
+  return converter;
+}
+
 UConverter* cached_converter(int code_page) {
-  thread_local ConverterPtr gbk = open_converter(kGbkConverterName);
-  thread_local ConverterPtr utf8 = open_converter(kUtf8ConverterName);
+  thread_local ConverterPtr gbk = open_required_converter(kGbkConverterName);
+  thread_local ConverterPtr utf8 = open_required_converter(kUtf8ConverterName);
   UConverter* converter = nullptr;
   if (code_page == kCodePageUtf8) {
     converter = utf8.get();

@@ -17,10 +17,15 @@ using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 // A converter of its own for the ICU name, or nullptr when ICU has none.
 ConverterPtr open_converter(const char* name);
 
+// A converter the program cannot work without: std::runtime_error, naming
+// it, when ICU has none (an installation without its conversion data), so
+// that every page does not come out silently empty.
+ConverterPtr open_required_converter(const char* name);
+
 // The calling thread's converter for code page 936 (also for 0, the program's
 // ANSI code page) or UTF-8 (65001), reset and ready; nullptr for any other
 // code page. Converters are not thread-safe and costly to open, so every
-// thread keeps its own.
+// thread keeps its own. Throws as open_required_converter does.
 UConverter* cached_converter(int code_page);
 
 // The converter for any code page: the cached one, or one opened for the
