@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hex.h"
+#include "icu_converters.h"
 
 namespace sms {
 namespace {
