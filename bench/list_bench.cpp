@@ -42,8 +42,8 @@ class NumberListSite {
 
   // Interface 1 at /<count>, so the runs ask for /<count>/.
   sms::SiteUrls urls(int count) const {
-    const std::string base = "http://127.0.0.1:" + std::to_string(port_) + "/" +
-                             std::to_string(count);
+    const std::string base =
+        "http://127.0.0.1:" + std::to_string(port_) + "/" + std::to_string(count);
     return sms::SiteUrls{{base, base, base, base}};
   }
 

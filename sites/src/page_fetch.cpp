@@ -20,8 +20,9 @@ FetchedPage fetch(const Text& url, HttpOptions options, const RunOptions& run) {
 
 }  // namespace
 
-FetchedPage fetch_page(const Text& url, const RunOptions& options) {
-  return fetch(url, HttpOptions{}, options);
+FetchedPage fetch_page(const Text& url, const RunOptions& options,
+                       std::atomic<long long>* body_budget) {
+  return fetch(url, HttpOptions{.shared_body_budget = body_budget}, options);
 }
 
 FetchedPage post_form(const Text& url, const Text& form_body, const RunOptions& options) {

@@ -3,6 +3,8 @@
 // Fetching one page of a site: one request with the default headers and
 // time-outs, the body decoded into page text.
 
+#include <atomic>
+
 #include "sites/site_runs.h"
 #include "text/types.h"
 #include "web/http_request.h"
@@ -17,7 +19,10 @@ struct FetchedPage {
   bool answered() const { return failure == HttpFailure::none; }
 };
 
-FetchedPage fetch_page(const Text& url, const RunOptions& options);
+// body_budget, when given, is shared with the other pages of the run (see
+// HttpOptions::shared_body_budget).
+FetchedPage fetch_page(const Text& url, const RunOptions& options,
+                       std::atomic<long long>* body_budget = nullptr);
 
 // A form POST; form_body must already be form-encoded.
 FetchedPage post_form(const Text& url, const Text& form_body, const RunOptions& options);

@@ -1,5 +1,7 @@
 #include "sites/page_parsers.h"
 
+#include <string_view>
+
 #include "site_interfaces.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
@@ -7,7 +9,9 @@
 namespace sms {
 
 Text decode_page(const Bytes& body) {
-  return url_decode(bytes_to_text(body), true);
+  // The body read as text ends at its first zero byte.
+  std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  return url_decode_view(text.substr(0, text.find('\0')), true);
 }
 
 ParsedNumbers parse_numbers(int interface_number, const Text& page) {

@@ -1,5 +1,6 @@
 #include "sites/site_runs.h"
 
+#include <atomic>
 #include <future>
 #include <system_error>
 #include <utility>
@@ -15,21 +16,25 @@ namespace sms {
 namespace {
 
 // Asks for every page at once and gives them back in their order: a site
-// that does not answer costs one time-out, not one per page. A page whose
-// thread cannot be started is asked for on this thread instead.
+// that does not answer costs one time-out, not one per page. The pages share
+// the size limit of one response, so a run holds no more than one page's
+// worth whatever the count of its pages. A page whose thread cannot be
+// started is asked for on this thread instead.
 std::vector<detail::FetchedPage> fetch_pages_at_once(const std::vector<Text>& urls,
                                                      const RunOptions& options) {
+  std::atomic<long long> body_budget{kMaxResponseBytes};
+  std::atomic<long long>* const shared = urls.size() > 1 ? &body_budget : nullptr;
   std::vector<std::future<detail::FetchedPage>> asked(urls.size());
   for (std::size_t i = 1; i < urls.size(); ++i) {
     try {
-      asked[i] = std::async(std::launch::async, detail::fetch_page, urls[i], options);
+      asked[i] = std::async(std::launch::async, detail::fetch_page, urls[i], options, shared);
     } catch (const std::system_error&) {
       // asked[i] stays invalid: fetched below.
     }
   }
   std::vector<detail::FetchedPage> pages(urls.size());
   for (std::size_t i = 0; i < urls.size(); ++i) {
-    pages[i] = asked[i].valid() ? asked[i].get() : detail::fetch_page(urls[i], options);
+    pages[i] = asked[i].valid() ? asked[i].get() : detail::fetch_page(urls[i], options, shared);
   }
   return pages;
 }
@@ -59,8 +64,12 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
     } else if (result.status == 0 || result.status == kHttpOk) {
       result.status = page.status;
     }
-    joined_pages += page.text;
-    page.text = Text{};  // the joined copy is the one kept
+    if (joined_pages.empty()) {
+      joined_pages = std::move(page.text);
+    } else {
+      joined_pages += page.text;
+      Text().swap(page.text);  // the joined copy is the one kept
+    }
   }
   ParsedNumbers list = detail::parse_number_list(site.numbers, joined_pages);
   result.rows = std::move(list.rows);

@@ -276,6 +276,21 @@ std::vector<HostileCase> hostile_cases(const std::string& dead, const std::strin
                    "接口2：网站没有响应（请求超时）",
                    std::nullopt,
                    60s});
+  // Ten index pages of 8 MiB: together past the limit of one response, which
+  // the pages of a run share.
+  cases.push_back({"interface_4_pages_together_too_large",
+                   {[](HostileConnection& c) {
+                      const std::string numbers = numbers_page(2);
+                      const std::size_t size = 8 * kMebibyte;
+                      c.send(ok_head(size) + numbers + std::string(size - numbers.size(), ' '));
+                    },
+                    ""},
+                   4,
+                   RunKind::numbers,
+                   {HttpFailure::too_large},
+                   "接口4：号码第",
+                   std::nullopt,
+                   60s});
   cases.push_back({"interface_4_silent",
                    {silent, ""},
                    4,

@@ -84,6 +84,10 @@ constexpr std::size_t kPieceSize = 16 * 1024;
 }  // namespace
 
 Text url_decode(const Text& text, bool convert_utf8) {
+  return url_decode_view(text, convert_utf8);
+}
+
+Text url_decode_view(std::string_view text, bool convert_utf8) {
   PercentDecoder decoder(text);
   std::array<char, kPieceSize> piece;
   if (!convert_utf8) {

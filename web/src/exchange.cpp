@@ -48,6 +48,7 @@ class HeaderList {
 // What the callbacks collect while the transfer runs.
 struct Receiver {
   Bytes body;
+  std::atomic<long long>* shared_body_budget = nullptr;
   bool too_large = false;
   bool headers_too_large = false;
   std::vector<Text> header_lines;  // of the response being read
@@ -62,7 +63,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* receiver = static_cast<Receiver*>(user);
   const size_t length = size * count;
   receiver->useful += static_cast<long long>(length);
-  if (static_cast<long long>(receiver->body.size() + length) > kMaxResponseBytes) {
+  const auto taken = static_cast<long long>(length);
+  if (static_cast<long long>(receiver->body.size()) + taken > kMaxResponseBytes ||
+      (receiver->shared_body_budget != nullptr &&
+       receiver->shared_body_budget->fetch_sub(taken) < taken)) {
     receiver->too_large = true;
     return 0;  // any other count than length ends the transfer
   }
@@ -333,6 +337,7 @@ ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& re
     return result;
   }
   Receiver receiver;
+  receiver.shared_body_budget = request.shared_body_budget;
 
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

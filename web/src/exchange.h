@@ -4,6 +4,7 @@
 // object (time-outs, proxy, open, redirect switch, request headers, send,
 // response body, headers and status) mapped onto libcurl.
 
+#include <atomic>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct ExchangeRequest {
   // long ends the exchange). Below 1: libcurl's own limits.
   long timeout_ms = 15000;
   std::stop_token stop;  // ends the exchange as HttpFailure::cancelled
+  std::atomic<long long>* shared_body_budget = nullptr;  // see HttpOptions
 };
 
 struct ExchangeResult {

@@ -79,6 +79,7 @@ Bytes http_request(const Text& url, const HttpOptions& options) {
   request.proxy_from_environment = options.proxy_from_environment;
   request.follow_redirects = !options.no_redirect;
   request.stop = options.stop;
+  request.shared_body_budget = options.shared_body_budget;
 
   Text header_text = options.extra_headers != nullptr ? *options.extra_headers : Text{};
   if (options.complete_headers) {

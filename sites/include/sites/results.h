@@ -34,7 +34,7 @@ struct ParsedNumbers {
   bool cut = false;
 };
 inline constexpr std::size_t kMaxListRows = 100000;
-inline constexpr std::size_t kMaxListBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
 
 // The first message of a number's page: sender, content, time.
 struct Message {

@@ -33,7 +33,7 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
 
 // The first message on the page of phone_number, taken exactly as typed (it
 // is percent-encoded into the request, so it stays one value).
-MessageRunResult fetch_message(int interface_number, const SiteUrls& urls,
-                               const Text& phone_number, const RunOptions& options = {});
+MessageRunResult fetch_message(int interface_number, const SiteUrls& urls, const Text& phone_number,
+                               const RunOptions& options = {});
 
 }  // namespace sms

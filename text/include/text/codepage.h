@@ -23,6 +23,10 @@ inline constexpr int kCodePageUtf8 = 65001;
 // UTF-8, is converted to code page 936.
 Text url_decode(const Text& text, bool convert_utf8 = false);
 
+// url_decode of bytes the caller holds, without a copy of them first (a page
+// of tens of megabytes is then held once, not twice).
+Text url_decode_view(std::string_view text, bool convert_utf8 = false);
+
 // UTF-8 bytes to the same characters in code page 936.
 Text utf8_to_ansi(const Text& utf8);
 

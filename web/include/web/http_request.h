@@ -26,6 +26,7 @@
 // headers, status 0, and as received cookies nothing or, when merging, the
 // cookies sent in their normal form.
 
+#include <atomic>
 #include <memory>
 #include <stop_token>
 
@@ -102,6 +103,10 @@ struct HttpOptions {
   // does (http_proxy, https_proxy, all_proxy, no_proxy, and credentials only
   // from their URLs). Left false, the environment is ignored.
   bool proxy_from_environment = false;
+  // Shared by the calls of one job: the body bytes they may still receive
+  // together. A body that would take more than is left ends its exchange as
+  // too_large, as one past kMaxResponseBytes does.
+  std::atomic<long long>* shared_body_budget = nullptr;
 };
 
 // Performs one exchange and returns the response body exactly as received (no
