@@ -153,6 +153,7 @@ void MainWindow::shut_down() {
   set_period(0);
   inbox_->close();
   waiting_rows_.clear();
+  rows_inserted_ = 0;
   // Every request of the window's runs fails at once, so the runs come to
   // their end within a fraction of a second.
   stop_.request_stop();

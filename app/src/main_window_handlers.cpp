@@ -50,6 +50,7 @@ void MainWindow::on_number_fetch_clicked() {
   // Rows of a run started before this click no longer belong in the list.
   ++list_generation_;
   waiting_rows_.clear();
+  rows_inserted_ = 0;
   clear_rows();
   if (const int interface_number = checked_interface(); interface_number != 0) {
     start_number_run(interface_number);
@@ -141,23 +142,29 @@ void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const std::v
   if (list_generation != list_generation_) {
     return;
   }
-  // Rows go in at the top from the last to the first, so the list reads 1..N
-  // from top to bottom above whatever it held, as if each row had been
-  // inserted at the top in turn.
+  // The rows go in at the top of the list, above whatever it held, and read
+  // 1..N from top to bottom, as if each row had been inserted at the top in
+  // turn from the last to the first. They go in a slice at a time, each
+  // below the one before: the rows already shown never move.
   waiting_rows_ = std::move(rows);
+  rows_inserted_ = 0;
   insert_waiting_rows();
 }
 
 void MainWindow::insert_waiting_rows() {
-  if (waiting_rows_.empty()) {
+  if (rows_inserted_ >= waiting_rows_.size()) {
     return;
   }
-  const std::size_t slice = std::min(kRowsPerSlice, waiting_rows_.size());
-  const auto first = waiting_rows_.end() - static_cast<std::ptrdiff_t>(slice);
-  insert_rows(0, std::vector<ListRowTexts>(first, waiting_rows_.end()));
-  waiting_rows_.erase(first, waiting_rows_.end());
-  if (!waiting_rows_.empty()) {
+  const std::size_t slice = std::min(kRowsPerSlice, waiting_rows_.size() - rows_inserted_);
+  const auto first = waiting_rows_.begin() + static_cast<std::ptrdiff_t>(rows_inserted_);
+  insert_rows(static_cast<int>(rows_inserted_),
+              std::vector<ListRowTexts>(first, first + static_cast<std::ptrdiff_t>(slice)));
+  rows_inserted_ += slice;
+  if (rows_inserted_ < waiting_rows_.size()) {
     QMetaObject::invokeMethod(this, &MainWindow::insert_waiting_rows, Qt::QueuedConnection);
+  } else {
+    waiting_rows_.clear();
+    rows_inserted_ = 0;
   }
 }
 

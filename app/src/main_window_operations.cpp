@@ -109,7 +109,7 @@ void MainWindow::insert_rows(int position, const std::vector<ListRowTexts>& rows
 }
 
 int MainWindow::rows_waiting() const {
-  return static_cast<int>(waiting_rows_.size());
+  return static_cast<int>(waiting_rows_.size() - rows_inserted_);
 }
 
 void MainWindow::set_cell_text(int row, int column, const Text& text) {

@@ -163,9 +163,10 @@ class MainWindow : public QWidget {
   // Counts the number fetches: rows of a run started before the latest
   // fetch cleared the list are not shown.
   unsigned list_generation_ = 0;
-  // Rows of the latest number run not yet in the list; they go in from the
-  // last to the first, at the top.
+  // The rows of the latest number run, and how many of them are in the list
+  // so far (the first ones, at the top).
   std::vector<ListRowTexts> waiting_rows_;
+  std::size_t rows_inserted_ = 0;
   bool shut_down_ = false;
 };
 
