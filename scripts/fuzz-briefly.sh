@@ -32,6 +32,7 @@ for executable in "$build"/fuzz/*_fuzz; do
     continue
   fi
   log="$work/$target.log"
+  rm -f "$findings/$target-"*
   # libFuzzer stops itself after max_total_time; the outer limit only guards
   # against a hang outside its control.
   if timeout $((seconds + 120)) "$executable" -max_total_time="$seconds" -timeout=10 \
