@@ -12,7 +12,8 @@ want=(
 )
 case "${1:-run}" in
   run) ;;
-  test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream) ;;
+  test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
+              clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the default
 # build first, with its Debian package checked, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests under
+# ThreadSanitizer, and last every libFuzzer target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,6 @@ ctest --preset sanitize
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
+
+# Every libFuzzer target briefly, on a copy of its seed corpus.
+scripts/fuzz-briefly.sh
