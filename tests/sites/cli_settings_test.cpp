@@ -13,6 +13,7 @@
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
 #include "support/sms_fetch_runs.h"
+#include "support/temporary_folder.h"
 
 namespace sms::test {
 namespace {
@@ -28,7 +29,7 @@ class SmsFetchSettings : public SampleSitesSuite {
     return numbers;
   }
 
-  TempFolder folder_;
+  TemporaryFolder folder_;
 };
 
 TEST_F(SmsFetchSettings, ConfigNamesTheFileThatPointsAtTheSite) {

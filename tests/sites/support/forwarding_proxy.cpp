@@ -2,46 +2,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
 #include <sstream>
-#include <stdexcept>
 
 namespace sms::test {
 namespace {
-
-std::string read_head(int socket) {
-  std::string head;
-  char buffer[4096];
-  while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-    pollfd ready{socket, POLLIN, 0};
-    if (::poll(&ready, 1, 10000) <= 0) {
-      break;
-    }
-    const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
-    if (count <= 0) {
-      break;
-    }
-    head.append(buffer, static_cast<std::size_t>(count));
-  }
-  return head;
-}
-
-bool send_all(int socket, const std::string& data) {
-  std::size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t count = ::send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (count <= 0) {
-      return false;
-    }
-    sent += static_cast<std::size_t>(count);
-  }
-  return true;
-}
 
 bool starts_with_ignoring_case(const std::string& line, const std::string& prefix) {
   if (line.size() < prefix.size()) {
@@ -116,42 +85,10 @@ int connect_loopback(int port) {
 
 }  // namespace
 
-ForwardingProxy::ForwardingProxy() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 ||
-      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::listen(listener_, 16) != 0) {
-    throw std::runtime_error("cannot listen on loopback");
-  }
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
-
-ForwardingProxy::~ForwardingProxy() {
-  stopping_ = true;
-  ::shutdown(listener_, SHUT_RDWR);
-  acceptor_.join();
-  std::list<std::thread> connections;
-  {
-    std::lock_guard lock(mutex_);
-    for (const int socket : open_sockets_) {
-      ::shutdown(socket, SHUT_RDWR);
-    }
-    connections.swap(connections_);
-  }
-  for (std::thread& connection : connections) {
-    connection.join();
-  }
-  ::close(listener_);
-}
+ForwardingProxy::ForwardingProxy() : server_([this](int client) { forward(client); }) {}
 
 std::string ForwardingProxy::url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return "http://127.0.0.1:" + std::to_string(server_.port());
 }
 
 std::vector<std::string> ForwardingProxy::received() const {
@@ -159,35 +96,19 @@ std::vector<std::string> ForwardingProxy::received() const {
   return received_;
 }
 
-void ForwardingProxy::accept_loop() {
-  for (;;) {
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) {
-      return;
-    }
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      ::close(client);
-      return;
-    }
-    open_sockets_.push_back(client);
-    connections_.emplace_back([this, client] { forward(client); });
-  }
-}
-
 void ForwardingProxy::forward(int client) {
-  const std::string head = read_head(client);
+  const std::string head = read_request_head(client, std::chrono::seconds(10));
   {
     std::lock_guard lock(mutex_);
     received_.push_back(head);
   }
   const Forwarded forwarded = origin_form(head);
   const int server = connect_loopback(forwarded.port);
-  if (server >= 0) {
-    std::lock_guard lock(mutex_);
-    open_sockets_.push_back(server);  // a server that keeps its connection is cut off at the end
+  if (server < 0) {
+    return;
   }
-  if (server >= 0 && send_all(server, forwarded.request)) {
+  server_.track(server);  // a server that keeps its connection is cut off at the end
+  if (send_all(server, forwarded.request)) {
     char buffer[16384];
     for (ssize_t count; (count = ::recv(server, buffer, sizeof buffer, 0)) > 0;) {
       if (!send_all(client, std::string(buffer, static_cast<std::size_t>(count)))) {
@@ -195,13 +116,8 @@ void ForwardingProxy::forward(int client) {
       }
     }
   }
-  std::lock_guard lock(mutex_);
-  if (server >= 0) {
-    open_sockets_.remove(server);
-    ::close(server);
-  }
-  open_sockets_.remove(client);
-  ::close(client);
+  server_.untrack(server);
+  ::close(server);
 }
 
 }  // namespace sms::test

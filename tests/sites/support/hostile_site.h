@@ -8,10 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <list>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "loopback_sockets.h"
 
 namespace sms::test {
 
@@ -41,26 +40,13 @@ class HostileSite {
   using Behaviour = std::function<void(HostileConnection&)>;
 
   explicit HostileSite(Behaviour behaviour);
-  ~HostileSite();  // ends every behaviour still going and waits for it
-  HostileSite(const HostileSite&) = delete;
-  HostileSite& operator=(const HostileSite&) = delete;
 
   std::string base_url() const;
-  int connections() const { return connections_.load(); }
+  int connections() const { return server_.connections(); }
 
  private:
-  void accept_loop();
-  void serve(int socket);
-
   Behaviour behaviour_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::atomic<int> connections_{0};
-  std::mutex mutex_;
-  std::list<int> open_sockets_;                // guarded by mutex_
-  std::list<std::thread> connection_threads_;  // guarded by mutex_
-  std::thread acceptor_;
+  ConnectionServer server_;  // last: its handlers use behaviour_
 };
 
 // The head of a 200 response with a body of the given length.

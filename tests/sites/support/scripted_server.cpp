@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "loopback_sockets.h"
+
 namespace sms::test {
 namespace {
 
@@ -25,30 +27,6 @@ int bind_loopback(int& port) {
   return fd;
 }
 
-std::string read_request_head(int connection) {
-  std::string head;
-  char buffer[1024];
-  while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-    const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-    if (count <= 0) {
-      break;
-    }
-    head.append(buffer, static_cast<std::size_t>(count));
-  }
-  return head;
-}
-
-void send_all(int connection, const std::string& data) {
-  std::size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t count = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (count <= 0) {
-      return;
-    }
-    sent += static_cast<std::size_t>(count);
-  }
-}
-
 }  // namespace
 
 int closed_port() {
@@ -59,11 +37,7 @@ int closed_port() {
 }
 
 ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
-  listener_ = bind_loopback(port_);
-  if (::listen(listener_, 16) != 0) {
-    ::close(listener_);
-    throw std::runtime_error("cannot listen on loopback");
-  }
+  listener_ = listen_on_loopback(port_);
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -83,14 +57,7 @@ void ScriptedServer::serve() {
     if (connection < 0) {
       return;
     }
-    const std::string head = read_request_head(connection);
-    // "GET /path HTTP/1.1"
-    const auto first_space = head.find(' ');
-    const auto second_space = head.find(' ', first_space + 1);
-    const std::string path = first_space == std::string::npos || second_space == std::string::npos
-                                 ? std::string()
-                                 : head.substr(first_space + 1, second_space - first_space - 1);
-    if (const auto body = script_(path)) {
+    if (const auto body = script_(request_path(read_request_head(connection)))) {
       send_all(connection,
                "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
                "Content-Length: " +
