@@ -62,7 +62,7 @@ TEST(UrlDecode, HighByteAfterPercentKeepsTheTextFreeOfZeros) {
             "DE 61");
 }
 
-TEST(Utf8ToAnsi, MicrosoftTableWithQuestionMarks) {
+TEST(Utf8ToAnsi, Windows936TableWithQuestionMarks) {
   struct Case {
     const char* name;
     Text utf8;

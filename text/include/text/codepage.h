@@ -2,7 +2,8 @@
 
 // Percent decoding and the conversions between code page 936 and Unicode.
 //
-// Code page 936 here is the Microsoft table (the euro sign is the byte 80).
+// Code page 936 here is the table ICU names windows-936-2000 (the euro sign is
+// the byte 80).
 // Decoding UTF-8 turns invalid sequences into U+FFFD; encoding to code page 936
 // turns every character the code page lacks into "?" (no best-fit mapping).
 
