@@ -152,8 +152,7 @@ void MainWindow::shut_down() {
   shut_down_ = true;
   set_period(0);
   inbox_->close();
-  waiting_rows_.clear();
-  rows_inserted_ = 0;
+  drop_waiting_rows();
   // Every request of the window's runs fails at once, so the runs come to
   // their end within a fraction of a second.
   stop_.request_stop();

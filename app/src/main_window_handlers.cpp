@@ -49,8 +49,7 @@ void MainWindow::on_number_fetch_clicked() {
   append_text("正在获取手机号码，请勿重复点击。\r\n"_gbk);
   // Rows of a run started before this click no longer belong in the list.
   ++list_generation_;
-  waiting_rows_.clear();
-  rows_inserted_ = 0;
+  drop_waiting_rows();
   clear_rows();
   if (const int interface_number = checked_interface(); interface_number != 0) {
     start_number_run(interface_number);
@@ -112,7 +111,7 @@ void MainWindow::start_number_run(int interface_number) {
       });
     } catch (const std::exception& error) {
       inbox->post(
-          [this, line = run_error_line(interface_number, true, error)] { show_run_error(line); });
+          [this, line = run_error_line(interface_number, true, error)] { append_text(line); });
     }
   });
 }
@@ -129,7 +128,7 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
       inbox->post([this, result = std::move(result)] { show_message_result(result); });
     } catch (const std::exception& error) {
       inbox->post(
-          [this, line = run_error_line(interface_number, false, error)] { show_run_error(line); });
+          [this, line = run_error_line(interface_number, false, error)] { append_text(line); });
     }
   });
 }
@@ -146,8 +145,8 @@ void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const std::v
   // 1..N from top to bottom, as if each row had been inserted at the top in
   // turn from the last to the first. They go in a slice at a time, each
   // below the one before: the rows already shown never move.
+  drop_waiting_rows();
   waiting_rows_ = std::move(rows);
-  rows_inserted_ = 0;
   insert_waiting_rows();
 }
 
@@ -156,15 +155,13 @@ void MainWindow::insert_waiting_rows() {
     return;
   }
   const std::size_t slice = std::min(kRowsPerSlice, waiting_rows_.size() - rows_inserted_);
-  const auto first = waiting_rows_.begin() + static_cast<std::ptrdiff_t>(rows_inserted_);
   insert_rows(static_cast<int>(rows_inserted_),
-              std::vector<ListRowTexts>(first, first + static_cast<std::ptrdiff_t>(slice)));
+              std::span<const ListRowTexts>(waiting_rows_).subspan(rows_inserted_, slice));
   rows_inserted_ += slice;
   if (rows_inserted_ < waiting_rows_.size()) {
     QMetaObject::invokeMethod(this, &MainWindow::insert_waiting_rows, Qt::QueuedConnection);
   } else {
-    waiting_rows_.clear();
-    rows_inserted_ = 0;
+    drop_waiting_rows();
   }
 }
 
@@ -177,8 +174,9 @@ void MainWindow::show_message_result(const MessageRunResult& result) {
   }
 }
 
-void MainWindow::show_run_error(const Text& line) {
-  append_text(line);
+void MainWindow::drop_waiting_rows() {
+  waiting_rows_.clear();
+  rows_inserted_ = 0;
 }
 
 }  // namespace sms

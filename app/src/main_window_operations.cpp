@@ -92,7 +92,7 @@ int MainWindow::insert_row(int position, const Text& first_cell) {
   return index;
 }
 
-void MainWindow::insert_rows(int position, const std::vector<ListRowTexts>& rows) {
+void MainWindow::insert_rows(int position, std::span<const ListRowTexts> rows) {
   const int count = 超级列表框1->topLevelItemCount();
   const int index = position < 0 || position > count ? count : position;
   QList<QTreeWidgetItem*> items;

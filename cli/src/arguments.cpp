@@ -275,7 +275,18 @@ ParseResult parse_arguments(const std::vector<std::string>& args) {
     add_options(*app.add_subcommand(std::string(kCommands[i].first)), options[i]);
   }
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+    // CLI11 would take the argument after "--number=" as its value; an empty
+    // value given so is an empty value, checked as any other.
+    std::vector<std::string> reversed;  // as CLI11 takes them
+    for (auto argument = args.rbegin(); argument != args.rend(); ++argument) {
+      if (argument->size() > 3 && argument->rfind("--", 0) == 0 && argument->back() == '=' &&
+          argument->find('=') == argument->size() - 1) {
+        reversed.emplace_back();
+        reversed.push_back(argument->substr(0, argument->size() - 1));
+      } else {
+        reversed.push_back(*argument);
+      }
+    }
     app.parse(reversed);
   } catch (const CLI::ArgumentMismatch&) {
     // An option takes the next argument whatever it looks like ("-n -170"),

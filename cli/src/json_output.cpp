@@ -16,15 +16,6 @@ std::string line_of(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-// A report line as people read it, without its line break.
-std::string report_text(const Text& line) {
-  std::string text = ansi_to_utf8(line);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-    text.pop_back();
-  }
-  return text;
-}
-
 json rows_value(const std::vector<NumberRow>& rows) {
   json array = json::array();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -37,6 +28,14 @@ json rows_value(const std::vector<NumberRow>& rows) {
 }
 
 }  // namespace
+
+std::string report_text(const Text& line) {
+  std::string text = ansi_to_utf8(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  return text;
+}
 
 const char* failure_kind(HttpFailure failure) {
   switch (failure) {

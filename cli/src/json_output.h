@@ -19,6 +19,9 @@
 
 namespace sms::cli {
 
+// A line about a run (code page 936) in UTF-8, without its line break.
+std::string report_text(const Text& line);
+
 // A stable machine word for the kind of failure: "connection", "timeout",
 // "name_resolution", "tls", "too_large", "headers_too_large", "cancelled",
 // "object_creation", "other".

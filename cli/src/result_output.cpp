@@ -9,11 +9,7 @@
 namespace sms::cli {
 
 void print_report_line(const Text& line, std::ostream& err) {
-  std::string text = ansi_to_utf8(line);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-    text.pop_back();
-  }
-  err << "sms-fetch: " << text << "\n";
+  err << "sms-fetch: " << report_text(line) << "\n";
   err.flush();
 }
 

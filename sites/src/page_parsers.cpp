@@ -4,7 +4,6 @@
 
 #include "site_interfaces.h"
 #include "text/codepage.h"
-#include "text/primitives.h"
 
 namespace sms {
 

@@ -19,19 +19,21 @@ std::vector<std::string> index_paths(int count) {
 std::array<SiteInterface, kInterfaceCount> make_interfaces() {
   const MessageRequestShape info_page{"/info/86", ".html", ""};
   return {{
-      {1, {"/"}, {"+86", "</h3>", "+86", std::nullopt}, info_page, &parse_message_1},
-      {2,
-       {"/"},
+      // Interface 1.
+      {{"/"}, {"+86", "</h3>", "+86", std::nullopt}, info_page, &parse_message_1},
+      // Interface 2: codes paired with the numbers, messages by form POST.
+      {{"/"},
        {"PhoNum\":\"", "\"", "", std::pair<Text, Text>{"code\":\"", "\""}},
        {"/admin/redis/smslistSB.php", "", "PhoNum"},
        &parse_message_2},
-      {3,
-       {"/"},
+      // Interface 3.
+      {{"/"},
        {"+86", "<", " +86", std::nullopt},
        {"/receive-freesms-86", ".html", ""},
        &parse_message_3},
-      // Ten index pages; the message pages have interface 1's layout and path.
-      {4, index_paths(10), {"+86", "<", " +86", std::nullopt}, info_page, &parse_message_1},
+      // Interface 4: ten index pages; the message pages have interface 1's
+      // layout and path.
+      {index_paths(10), {"+86", "<", " +86", std::nullopt}, info_page, &parse_message_1},
   }};
 }
 

@@ -34,7 +34,6 @@ struct MessageRequestShape {
 };
 
 struct SiteInterface {
-  int number = 1;
   // Fetched in this order; their page texts are joined end to end.
   std::vector<std::string> number_paths;
   NumberListShape numbers;

@@ -52,7 +52,6 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
   NumberRunResult result;
   result.interface_number = interface_number;
   result.page_count = static_cast<int>(page_urls.size());
-  result.status = 0;
   // The pages are joined end to end, so a number near the end of one page
   // can find its right marker in the next.
   Text joined_pages;

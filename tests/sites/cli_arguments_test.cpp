@@ -127,6 +127,8 @@ TEST(CliArguments, Rejected) {
       {{"code", "-i", "1"}, "needs the phone number"},
       {{"code", "-n", "1"}, "needs the interface"},
       {{"message", "-i", "1", "-n", ""}, "must not be empty"},
+      {{"message", "-i", "1", "--number=", "--base-url", "http://x.example"}, "must not be empty"},
+      {{"numbers", "--interface=", "--json"}, "1 to 4"},
       {{"numbers", "-i", "1", "--config", ""}, "must not be empty"},
       {{"message", "-i", "1", "-n", "170", "--count", "2"}, "belongs to 'watch'"},
       {{"code", "-i", "1", "-n", "170", "--count", "2"}, "belongs to 'watch'"},

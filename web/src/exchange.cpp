@@ -62,8 +62,8 @@ struct Receiver {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* receiver = static_cast<Receiver*>(user);
   const size_t length = size * count;
-  receiver->useful += static_cast<long long>(length);
   const auto taken = static_cast<long long>(length);
+  receiver->useful += taken;
   if (static_cast<long long>(receiver->body.size()) + taken > kMaxResponseBytes ||
       (receiver->shared_body_budget != nullptr &&
        receiver->shared_body_budget->fetch_sub(taken) < taken)) {

@@ -30,8 +30,8 @@ struct ExchangeRequest {
   Text proxy_user;
   Text proxy_password;
   bool follow_redirects = true;
-  // Connect time-out and idle time-out (no byte in either direction for this
-  // long ends the exchange). Below 1: libcurl's own limits.
+  // Connect time-out and the longest time without progress; the exchange
+  // ends after four times as long in all. Below 1: libcurl's own limits.
   long timeout_ms = 15000;
   std::stop_token stop;  // ends the exchange as HttpFailure::cancelled
   std::atomic<long long>* shared_body_budget = nullptr;  // see HttpOptions

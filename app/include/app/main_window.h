@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -110,7 +111,7 @@ class MainWindow : public QWidget {
   int insert_row(int position, const Text& first_cell);
   // Inserts whole rows at position, in their order, at a cost in proportion
   // to their number.
-  void insert_rows(int position, const std::vector<ListRowTexts>& rows);
+  void insert_rows(int position, std::span<const ListRowTexts> rows);
   void set_cell_text(int row, int column, const Text& text);
   Text cell_text(int row, int column) const;
   // Indices of the selected rows, ascending.
@@ -151,9 +152,9 @@ class MainWindow : public QWidget {
   void show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
                           unsigned list_generation);
   void show_message_result(const MessageRunResult& result);
-  void show_run_error(const Text& line);
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
+  void drop_waiting_rows();
 
   Settings settings_;
   RunInbox* inbox_ = nullptr;
