@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sites/verification_code.h"
+#include "codes/verification_code.h"
 #include "text/codepage.h"
 
 namespace {

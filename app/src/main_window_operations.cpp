@@ -10,9 +10,9 @@
 #include "app/main_window.h"
 #include "app/number_list.h"
 #include "app/worker_runs.h"
+#include "codes/verification_code.h"
 #include "qt_text.h"
 #include "sites/run_report.h"
-#include "sites/verification_code.h"
 
 namespace sms {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <thread>
 
+#include "codes/verification_code.h"
 #include "commands.h"
 #include "result_output.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
-#include "sites/verification_code.h"
 #include "text/codepage.h"
 
 namespace sms::cli {

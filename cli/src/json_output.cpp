@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codes/verification_code.h"
 #include "sites/run_report.h"
-#include "sites/verification_code.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
 

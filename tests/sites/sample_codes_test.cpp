@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "message_feed.h"
-#include "site_pages.h"
+#include "codes/verification_code.h"
+#include "sample_sites/message_feed.h"
+#include "sample_sites/site_pages.h"
 #include "sites/site_runs.h"
-#include "sites/verification_code.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
 #include "text/primitives.h"

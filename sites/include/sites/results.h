@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "text/types.h"
-#include "web/http_request.h"
+#include "web/http_failure.h"
 
 namespace sms {
 

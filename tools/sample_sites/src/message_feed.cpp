@@ -1,4 +1,4 @@
-#include "message_feed.h"
+#include "sample_sites/message_feed.h"
 
 #include <algorithm>
 #include <array>

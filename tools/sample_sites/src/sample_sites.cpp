@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "message_feed.h"
-#include "site_pages.h"
+#include "sample_sites/message_feed.h"
+#include "sample_sites/site_pages.h"
 
 namespace sms {
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "site_pages.h"
+#include "sample_sites/site_pages.h"
 
 namespace sms::sample {
 namespace {

@@ -1,4 +1,4 @@
-#include "site_pages.h"
+#include "sample_sites/site_pages.h"
 
 namespace sms::sample {
 namespace {

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "site_pages.h"
+#include "sample_sites/site_pages.h"
 
 namespace sms::sample {
 

@@ -31,25 +31,11 @@
 #include <stop_token>
 
 #include "text/types.h"
+#include "web/http_failure.h"
 
 namespace sms {
 
 class HttpSession;
-
-// Why an exchange brought no HTTP response at all. An answer with any status,
-// 404 and 500 included, is a response (HttpFailure::none).
-enum class HttpFailure {
-  none,
-  object_creation,  // the request object could not be made; nothing was touched
-  name_resolution,
-  connection,
-  tls,
-  timeout,
-  cancelled,          // HttpOptions::stop was requested
-  too_large,          // the body passed kMaxResponseBytes
-  headers_too_large,  // the response headers passed kMaxResponseHeaderBytes
-  other,
-};
 
 // The bound on a response body; a larger one ends the exchange as a failure.
 inline constexpr long long kMaxResponseBytes = 64LL * 1024 * 1024;

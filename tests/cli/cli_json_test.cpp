@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/page_server.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
-#include "support/sms_fetch_runs.h"
 
 namespace sms::test {
 namespace {

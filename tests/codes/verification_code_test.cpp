@@ -1,7 +1,7 @@
 // Finding the one-time code in real-shaped messages, as written and as the
 // message runs deliver them with every space removed.
 
-#include "sites/verification_code.h"
+#include "codes/verification_code.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "support/site_test_support.h"
+#include "text/codepage.h"
 #include "text/primitives.h"
 
 namespace sms::test {
 namespace {
+
+// The program's texts are code page 936; the cases are written in UTF-8.
+Text gbk(const std::string& text) {
+  return utf8_to_ansi(text);
+}
+std::string utf8(const Text& text) {
+  return ansi_to_utf8(text);
+}
 
 struct CodeCase {
   const char* name;

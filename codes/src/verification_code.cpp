@@ -1,4 +1,4 @@
-#include "sites/verification_code.h"
+#include "codes/verification_code.h"
 
 #include <algorithm>
 #include <tuple>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "message_feed.h"
+#include "sample_sites/message_feed.h"
 
 namespace sms::sample {
 

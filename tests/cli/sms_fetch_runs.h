@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "message_feed.h"
+#include "sample_sites/message_feed.h"
 #include "sample_sites/sample_sites.h"
 
 namespace sms::test {

@@ -10,11 +10,11 @@
 
 #include "arguments.h"
 #include "sample_sites/sample_sites.h"
+#include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
-#include "support/sms_fetch_runs.h"
 
 namespace sms::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/page_server.h"
 #include "support/scripted_server.h"
-#include "support/sms_fetch_runs.h"
 
 namespace sms::test {
 namespace {
