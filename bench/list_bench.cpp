@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/number_list.h"
 #include "commands.h"
+#include "sites/built_in_sites.h"
 
 namespace {
 
@@ -88,11 +89,12 @@ void sms_fetch_rows(benchmark::State& state) {
   sms::cli::Arguments arguments;
   arguments.command = sms::cli::Command::numbers;
   arguments.interface_number = 1;
-  const sms::Settings settings{site().urls(count), {}};
+  sms::cli::FetchSetup setup;
+  setup.site.target = {sms::built_in_definition(1), site().urls(count).of(1)};
   for (auto _ : state) {
     std::ostringstream out;
     std::ostringstream err;
-    benchmark::DoNotOptimize(sms::cli::run_numbers(arguments, settings, out, err));
+    benchmark::DoNotOptimize(sms::cli::run_numbers(arguments, setup, out, err));
     benchmark::DoNotOptimize(out.str().size());
   }
   state.counters["rows"] = count;

@@ -1,10 +1,11 @@
-// sms-receiver: opens the window on the sites of the settings file, or on
-// those the program was built with.
+// sms-receiver: opens the window on the sites of the user's definitions and
+// settings file, or on those the program was built with.
 
 #include <QApplication>
 
 #include "app/window_start.h"
-#include "sites/settings.h"
+#include "settings/settings.h"
+#include "sites/site_catalog.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -12,7 +13,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("sms-receiver"));
 
   const std::unique_ptr<sms::MainWindow> window =
-      sms::open_main_window(sms::default_settings_path());
+      sms::open_main_window(sms::default_settings_path(), sms::default_sites_folder());
   window->show();
   return QApplication::exec();
 }

@@ -23,6 +23,7 @@
 #include "app/worker_runs.h"
 #include "gui_message_pump.h"
 #include "qt_text.h"
+#include "sites/built_in_sites.h"
 #include "stored_texts.h"
 
 namespace sms {
@@ -68,14 +69,27 @@ void set_edit_box_colours(QWidget& box) {
 
 }  // namespace
 
-MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
-    : MainWindow(Settings{std::move(urls), {}}, parent) {}
+namespace {
 
-MainWindow::MainWindow(Settings settings, QWidget* parent)
+WindowSites built_in_sites_at(const SiteUrls& urls) {
+  WindowSites sites;
+  for (int slot = 1; slot <= kInterfaceCount; ++slot) {
+    sites.interfaces[static_cast<std::size_t>(slot - 1)] =
+        ChosenSite{{built_in_definition(slot), urls.of(slot)}, BaseUrlSource::command_line};
+  }
+  return sites;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
+    : MainWindow(built_in_sites_at(urls), parent) {}
+
+MainWindow::MainWindow(WindowSites sites, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      settings_(std::move(settings)),
+      sites_(std::move(sites)),
       inbox_(new RunInbox(this)),
       runs_(std::make_unique<WorkerRuns>()) {
   install_gui_message_pump();

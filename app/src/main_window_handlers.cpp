@@ -11,6 +11,7 @@
 #include "app/worker_runs.h"
 #include "qt_text.h"
 #include "sites/run_report.h"
+#include "sites/sample_sites_hint.h"
 #include "sites/site_runs.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
@@ -85,6 +86,10 @@ void MainWindow::on_polling_tick() {
   }
 }
 
+const ChosenSite& MainWindow::slot_site(int interface_number) const {
+  return sites_.interfaces.at(static_cast<std::size_t>(interface_number - 1));
+}
+
 int MainWindow::checked_interface() const {
   for (int interface_number = 1; interface_number <= kInterfaceCount; ++interface_number) {
     if (is_checked(interface_number)) {
@@ -100,14 +105,16 @@ void MainWindow::start_number_run(int interface_number) {
   }
   // On the worker thread the run touches no widget and nothing of the
   // window's but the inbox, which outlives every run.
-  runs_->start([this, inbox = inbox_, urls = settings_.urls,
-                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
+  runs_->start([this, inbox = inbox_, site = slot_site(interface_number),
+                options = RunOptions{.stop = stop_.get_token(), .proxy = sites_.proxy},
                 interface_number, list_generation = list_generation_] {
     try {
-      const NumberRunResult result = fetch_numbers(interface_number, urls, options);
+      const NumberRunResult result = fetch_numbers(site.target, options);
+      const bool wants_hint = !result.unanswered.empty() &&
+                              sample_sites_hint_applies(site, result.unanswered.front().failure);
       inbox->post([this, rows = list_row_texts(result.rows), lines = number_run_lines(result),
-                   list_generation]() mutable {
-        show_number_result(std::move(rows), lines, list_generation);
+                   list_generation, wants_hint]() mutable {
+        show_number_result(std::move(rows), lines, list_generation, wants_hint);
       });
     } catch (const std::exception& error) {
       inbox->post(
@@ -120,12 +127,15 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   if (shut_down_) {
     return;
   }
-  runs_->start([this, inbox = inbox_, urls = settings_.urls,
-                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
+  runs_->start([this, inbox = inbox_, site = slot_site(interface_number),
+                options = RunOptions{.stop = stop_.get_token(), .proxy = sites_.proxy},
                 interface_number, phone_number] {
     try {
-      MessageRunResult result = fetch_message(interface_number, urls, phone_number, options);
-      inbox->post([this, result = std::move(result)] { show_message_result(result); });
+      MessageRunResult result = fetch_message(site.target, phone_number, options);
+      const bool wants_hint = sample_sites_hint_applies(site, result.failure);
+      inbox->post([this, result = std::move(result), wants_hint] {
+        show_message_result(result, wants_hint);
+      });
     } catch (const std::exception& error) {
       inbox->post(
           [this, line = run_error_line(interface_number, false, error)] { append_text(line); });
@@ -134,10 +144,11 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
 }
 
 void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
-                                    unsigned list_generation) {
+                                    unsigned list_generation, bool wants_hint) {
   for (const Text& line : lines) {
     append_text(line);
   }
+  say_sample_sites_hint(wants_hint);
   if (list_generation != list_generation_) {
     return;
   }
@@ -165,12 +176,20 @@ void MainWindow::insert_waiting_rows() {
   }
 }
 
-void MainWindow::show_message_result(const MessageRunResult& result) {
+void MainWindow::show_message_result(const MessageRunResult& result, bool wants_hint) {
   // The entry shows what the phone box holds now, not what was asked for.
   if (result.message) {
     append_message_entry(read_text(), *result.message);
   } else {
     append_text(failure_line(result));
+    say_sample_sites_hint(wants_hint);
+  }
+}
+
+void MainWindow::say_sample_sites_hint(bool wants_hint) {
+  if (wants_hint && !sample_sites_hint_said_ && !sites_.sample_sites_hint.empty()) {
+    sample_sites_hint_said_ = true;
+    append_text(sites_.sample_sites_hint);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sites/settings_urls.h"
+#include "settings/address_checks.h"
 
 namespace sms::cli {
 

@@ -30,7 +30,7 @@ std::string no_code_line(const Arguments& arguments, bool interrupted) {
 
 }  // namespace
 
-int run_code(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
              std::ostream& err, std::stop_token stop) {
   const auto start = std::chrono::steady_clock::now();
   const Text phone_number = utf8_to_ansi(arguments.number);
@@ -48,6 +48,7 @@ int run_code(const Arguments& arguments, const Settings& settings, std::ostream&
   }
 
   StoppableWait wait(ending.get_token());
+  SampleSitesHint hint(setup);
   std::optional<Message> first_seen;  // --since-now: the message already there
   auto next_run = start;
   for (int run = 0;; ++run) {
@@ -55,14 +56,14 @@ int run_code(const Arguments& arguments, const Settings& settings, std::ostream&
       break;
     }
     next_run += kPollingPeriod;
-    const MessageRunResult result =
-        fetch_message(arguments.interface_number, settings.urls, phone_number,
-                      {.stop = ending.get_token(), .proxy = settings.proxy});
+    const MessageRunResult result = fetch_message(
+        setup.site.target, phone_number, {.stop = ending.get_token(), .proxy = setup.proxy});
     if (!result.message && ending.stop_requested()) {
       break;  // cut short on purpose: the time is up, or the user stopped it
     }
     if (!result.message) {
       print_report_line(failure_line(result), err);
+      hint.after(result.failure, err);
       continue;  // tried again at the next fetch
     }
     if (arguments.since_now && !first_seen) {

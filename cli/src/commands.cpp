@@ -23,27 +23,30 @@ bool StoppableWait::wait_until(std::chrono::steady_clock::time_point deadline) {
   return changed_.wait_until(lock, stop_, deadline, [] { return false; }) || stop_.stop_requested();
 }
 
-int run_numbers(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_numbers(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
                 std::ostream& err) {
-  const NumberRunResult result =
-      fetch_numbers(arguments.interface_number, settings.urls, {.proxy = settings.proxy});
+  const NumberRunResult result = fetch_numbers(setup.site.target, {.proxy = setup.proxy});
   print_number_result(result, format_of(arguments), out, err);
+  if (!result.unanswered.empty()) {
+    SampleSitesHint(setup).after(result.unanswered.front().failure, err);
+  }
   return result.site_answered() ? 0 : 1;
 }
 
-int run_message(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
                 std::ostream& err) {
   const MessageRunResult result =
-      fetch_message(arguments.interface_number, settings.urls, utf8_to_ansi(arguments.number),
-                    {.proxy = settings.proxy});
+      fetch_message(setup.site.target, utf8_to_ansi(arguments.number), {.proxy = setup.proxy});
   print_message_result(result, arguments.number, format_of(arguments), out, err);
+  SampleSitesHint(setup).after(result.failure, err);
   return result.site_answered() ? 0 : 1;
 }
 
-int run_watch(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
               std::ostream& err, std::stop_token stop) {
   const Text phone_number = utf8_to_ansi(arguments.number);
   StoppableWait wait(stop);
+  SampleSitesHint hint(setup);
   int status = 0;
   std::optional<Message> last_printed;  // for --new-only
   auto next_run = std::chrono::steady_clock::now();
@@ -53,8 +56,7 @@ int run_watch(const Arguments& arguments, const Settings& settings, std::ostream
     }
     next_run += kPollingPeriod;
     const MessageRunResult result =
-        fetch_message(arguments.interface_number, settings.urls, phone_number,
-                      {.stop = stop, .proxy = settings.proxy});
+        fetch_message(setup.site.target, phone_number, {.stop = stop, .proxy = setup.proxy});
     if (stop.stop_requested()) {
       break;  // the run was cut short on purpose; its result means nothing
     }
@@ -67,6 +69,7 @@ int run_watch(const Arguments& arguments, const Settings& settings, std::ostream
       last_printed = result.message;
     }
     print_message_result(result, arguments.number, format_of(arguments), out, err);
+    hint.after(result.failure, err);
   }
   return status;
 }

@@ -11,7 +11,7 @@
 #include <stop_token>
 
 #include "arguments.h"
-#include "sites/settings.h"
+#include "site_settings.h"
 
 namespace sms::cli {
 
@@ -31,20 +31,20 @@ class StoppableWait {
   std::condition_variable_any changed_;
 };
 
-// settings: the sites (with --base-url already applied) and the proxy of
-// every request.
-int run_numbers(const Arguments& arguments, const Settings& settings, std::ostream& out,
+// setup: the site (with --base-url already applied) and the proxy of every
+// request.
+int run_numbers(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
                 std::ostream& err);
-int run_message(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
                 std::ostream& err);
 // Ends early, with the status so far, once stop is requested: the wait
 // between fetches and a request in flight end at once.
-int run_watch(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
               std::ostream& err, std::stop_token stop);
 // Fetches until a message holds a verification code and prints the code
 // alone; gives up when arguments.timeout has passed since the start (a
 // request in flight then ends at once) or when stop is requested.
-int run_code(const Arguments& arguments, const Settings& settings, std::ostream& out,
+int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
              std::ostream& err, std::stop_token stop);
 
 }  // namespace sms::cli

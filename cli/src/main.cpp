@@ -58,24 +58,28 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const sms::cli::ChosenSettings chosen = sms::cli::choose_settings(arguments);
+  const sms::cli::ChosenSettings chosen =
+      sms::cli::choose_settings(arguments, sms::default_sites_folder());
   if (!chosen.ok()) {
     std::cerr << "sms-fetch: " << chosen.error << "\n";
     return 2;
   }
-  const sms::Settings& settings = chosen.settings;
+  for (const sms::DefinitionError& error : chosen.definition_errors) {
+    std::cerr << "sms-fetch: " << sms::describe(error) << "\n";
+  }
+  const sms::cli::FetchSetup& setup = chosen.setup;
   switch (arguments.command) {
     case sms::cli::Command::numbers:
-      return sms::cli::run_numbers(arguments, settings, std::cout, std::cerr);
+      return sms::cli::run_numbers(arguments, setup, std::cout, std::cerr);
     case sms::cli::Command::message:
-      return sms::cli::run_message(arguments, settings, std::cout, std::cerr);
+      return sms::cli::run_message(arguments, setup, std::cout, std::cerr);
     case sms::cli::Command::watch:
       return run_until_interrupted([&](std::stop_token stop) {
-        return sms::cli::run_watch(arguments, settings, std::cout, std::cerr, std::move(stop));
+        return sms::cli::run_watch(arguments, setup, std::cout, std::cerr, std::move(stop));
       });
     case sms::cli::Command::code:
       return run_until_interrupted([&](std::stop_token stop) {
-        return sms::cli::run_code(arguments, settings, std::cout, std::cerr, std::move(stop));
+        return sms::cli::run_code(arguments, setup, std::cout, std::cerr, std::move(stop));
       });
     case sms::cli::Command::help:
       break;

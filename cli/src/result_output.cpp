@@ -4,6 +4,7 @@
 
 #include "json_output.h"
 #include "sites/run_report.h"
+#include "sites/sample_sites_hint.h"
 #include "text/codepage.h"
 
 namespace sms::cli {
@@ -49,6 +50,15 @@ void print_number_result(const NumberRunResult& result, Format format, std::ostr
   for (const Text& line : number_run_lines(result)) {
     print_report_line(line, err);
   }
+}
+
+void SampleSitesHint::after(HttpFailure failure, std::ostream& err) {
+  if (said_ || !sample_sites_hint_applies(setup_.site, failure)) {
+    return;
+  }
+  said_ = true;
+  err << "sms-fetch: " << sample_sites_hint_text(setup_.settings_file, setup_.sites_folder) << "\n";
+  err.flush();
 }
 
 }  // namespace sms::cli

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "site_settings.h"
 #include "sites/results.h"
 #include "text/types.h"
 
@@ -27,5 +28,17 @@ void print_message_result(const MessageRunResult& result, const std::string& pho
 // unanswered is shown as one failure object holding the rows it got.
 void print_number_result(const NumberRunResult& result, Format format, std::ostream& out,
                          std::ostream& err);
+
+// The hint that the sample sites are not running, said on err the first time
+// a failure of the setup's site calls for it (sample_sites_hint.h).
+class SampleSitesHint {
+ public:
+  explicit SampleSitesHint(const FetchSetup& setup) : setup_(setup) {}
+  void after(HttpFailure failure, std::ostream& err);
+
+ private:
+  const FetchSetup& setup_;
+  bool said_ = false;
+};
 
 }  // namespace sms::cli

@@ -1,12 +1,14 @@
 #include "site_settings.h"
 
-#include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "settings/settings.h"
+
 namespace sms::cli {
 
-ChosenSettings choose_settings(const Arguments& arguments) {
+ChosenSettings choose_settings(const Arguments& arguments,
+                               const std::filesystem::path& sites_folder) {
   ChosenSettings chosen;
   const std::filesystem::path file =
       arguments.config ? std::filesystem::path(*arguments.config) : default_settings_path();
@@ -18,16 +20,18 @@ ChosenSettings choose_settings(const Arguments& arguments) {
     chosen.error = *arguments.config + ": no such file";
     return chosen;
   }
-  LoadedSettings loaded = load_settings(file, default_site_urls());
+  const LoadedSettings loaded = load_settings(file);
   if (loaded.error) {
     chosen.error = describe(*loaded.error);
     return chosen;
   }
-  chosen.settings = std::move(loaded.settings);
-  if (arguments.base_url) {
-    chosen.settings.urls.base.at(static_cast<std::size_t>(arguments.interface_number - 1)) =
-        *arguments.base_url;
-  }
+  SiteCatalog catalog = load_site_catalog(sites_folder);
+  chosen.setup.site = choose_site(catalog.slot(arguments.interface_number), loaded.settings,
+                                  default_site_urls(), arguments.base_url);
+  chosen.setup.proxy = loaded.settings.proxy;
+  chosen.setup.settings_file = file;
+  chosen.setup.sites_folder = sites_folder;
+  chosen.definition_errors = std::move(catalog.errors);
   return chosen;
 }
 

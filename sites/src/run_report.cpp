@@ -11,13 +11,17 @@ using namespace sms::literals;
 
 namespace {
 
-Text interface_name(int interface_number) {
-  return concat_text("接口"_gbk, number_to_text(interface_number));
+// "接口1" for the site in slot 1, a site in no slot by its name.
+template <typename Result>
+Text site_label(const Result& result) {
+  if (result.interface_number == 0) {
+    return result.site_name;
+  }
+  return concat_text("接口"_gbk, number_to_text(result.interface_number));
 }
 
-Text no_answer_line(int interface_number, HttpFailure failure, bool numbers) {
-  return concat_text(interface_name(interface_number), "：网站没有响应（"_gbk,
-                     failure_description(failure),
+Text no_answer_line(const Text& site, HttpFailure failure, bool numbers) {
+  return concat_text(site, "：网站没有响应（"_gbk, failure_description(failure),
                      numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
 }
 
@@ -75,12 +79,12 @@ Text failure_line(const NumberRunResult& result) {
                   [first](const UnansweredPage& page) { return page.failure == first; });
   const bool none_answered = static_cast<int>(unanswered.size()) >= result.page_count;
   if (none_answered && alike) {
-    return no_answer_line(result.interface_number, first, true);
+    return no_answer_line(site_label(result), first, true);
   }
 
   // "号码第3、7页没有响应（连接失败）" or, when the reasons differ,
   // "号码第3页（连接失败）、第7页（请求超时）没有响应"
-  Text line = concat_text(interface_name(result.interface_number), "：号码"_gbk);
+  Text line = concat_text(site_label(result), "：号码"_gbk);
   for (std::size_t i = 0; i < unanswered.size(); ++i) {
     if (i > 0) {
       line += "、"_gbk;
@@ -104,8 +108,7 @@ Text empty_list_line(const NumberRunResult& result) {
   if (!result.rows.empty() || !some_answered) {
     return {};
   }
-  Text line =
-      concat_text(interface_name(result.interface_number), "：网站已响应，但页面中没有号码"_gbk);
+  Text line = concat_text(site_label(result), "：网站已响应，但页面中没有号码"_gbk);
   if (result.status != kHttpOk) {
     line += concat_text("（HTTP "_gbk, number_to_text(result.status), "）"_gbk);
   }
@@ -116,7 +119,7 @@ Text cut_list_line(const NumberRunResult& result) {
   if (!result.cut) {
     return {};
   }
-  return concat_text(interface_name(result.interface_number), "：号码列表过长，只保留了前"_gbk,
+  return concat_text(site_label(result), "：号码列表过长，只保留了前"_gbk,
                      number_to_text(static_cast<double>(result.rows.size())), "个号码。\r\n"_gbk);
 }
 
@@ -134,7 +137,7 @@ Text failure_line(const MessageRunResult& result) {
   if (result.site_answered()) {
     return {};
   }
-  return no_answer_line(result.interface_number, result.failure, false);
+  return no_answer_line(site_label(result), result.failure, false);
 }
 
 }  // namespace sms

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "page_fetch.h"
-#include "site_interfaces.h"
+#include "site_pages.h"
+#include "sites/built_in_sites.h"
+#include "sites/page_parsers.h"
 #include "sites/url_encoding.h"
+#include "text/codepage.h"
 #include "text/primitives.h"
 
 namespace sms {
@@ -39,24 +42,54 @@ std::vector<detail::FetchedPage> fetch_pages_at_once(const std::vector<Text>& ur
   return pages;
 }
 
+template <typename Result>
+Result result_of(const SiteDefinition& site) {
+  Result result;
+  result.interface_number = site.slot();
+  result.site_id = site.id;
+  result.site_name = utf8_to_ansi(site.name);
+  return result;
+}
+
+NumberRunResult fetch_numbers_of(const SiteDefinition& site, const Text& base_url,
+                                 const RunOptions& options) {
+  detail::NumberPages pages = detail::fetch_number_pages(site, base_url, options);
+  ParsedNumbers list = parse_numbers(site, pages.joined);
+  pages.result.rows = std::move(list.rows);
+  pages.result.cut = list.cut;
+  return std::move(pages.result);
+}
+
+MessageRunResult fetch_message_of(const SiteDefinition& site, const Text& base_url,
+                                  const Text& phone_number, const RunOptions& options) {
+  const detail::FetchedPage page =
+      detail::fetch_message_page(site, base_url, phone_number, options);
+  MessageRunResult result = detail::message_result_of(site, page);
+  if (page.answered()) {
+    result.message = parse_message(site, page.text);
+  }
+  return result;
+}
+
 }  // namespace
 
-NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
-                              const RunOptions& options) {
-  const detail::SiteInterface& site = detail::site_interface(interface_number);
+namespace detail {
+
+NumberPages fetch_number_pages(const SiteDefinition& site, const Text& base_url,
+                               const RunOptions& options) {
   std::vector<Text> page_urls;
-  for (const std::string& path : site.number_paths) {
-    page_urls.push_back(urls.of(interface_number) + path);
+  for (const std::string& path : site.numbers.pages) {
+    page_urls.push_back(base_url + path);
   }
 
-  NumberRunResult result;
-  result.interface_number = interface_number;
+  NumberPages pages{result_of<NumberRunResult>(site), {}};
+  NumberRunResult& result = pages.result;
   result.page_count = static_cast<int>(page_urls.size());
   // The pages are joined end to end, so a number near the end of one page
   // can find its right marker in the next.
-  Text joined_pages;
+  Text& joined_pages = pages.joined;
   int page_number = 0;
-  for (detail::FetchedPage& page : fetch_pages_at_once(page_urls, options)) {
+  for (FetchedPage& page : fetch_pages_at_once(page_urls, options)) {
     ++page_number;
     if (!page.answered()) {
       result.unanswered.push_back({page_number, page.failure});
@@ -70,36 +103,51 @@ NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
       Text().swap(page.text);  // the joined copy is the one kept
     }
   }
-  ParsedNumbers list = detail::parse_number_list(site.numbers, joined_pages);
-  result.rows = std::move(list.rows);
-  result.cut = list.cut;
+  return pages;
+}
+
+FetchedPage fetch_message_page(const SiteDefinition& site, const Text& base_url,
+                               const Text& phone_number, const RunOptions& options) {
+  const MessageRequest& request = site.message_request;
+  if (!request.post) {
+    return fetch_page(concat_text(base_url, request.path_before, encode_path_segment(phone_number),
+                                  request.path_after),
+                      options);
+  }
+  return post_form(
+      concat_text(base_url, request.path_before),
+      concat_text(encode_form_value(request.form_field), "=", encode_form_value(phone_number)),
+      options);
+}
+
+MessageRunResult message_result_of(const SiteDefinition& site, const FetchedPage& page) {
+  MessageRunResult result = result_of<MessageRunResult>(site);
+  result.failure = page.failure;
+  result.status = page.status;
   return result;
+}
+
+}  // namespace detail
+
+NumberRunResult fetch_numbers(const SiteTarget& site, const RunOptions& options) {
+  return fetch_numbers_of(site.definition, site.base_url, options);
+}
+
+NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
+                              const RunOptions& options) {
+  return fetch_numbers_of(built_in_definition(interface_number), urls.of(interface_number),
+                          options);
+}
+
+MessageRunResult fetch_message(const SiteTarget& site, const Text& phone_number,
+                               const RunOptions& options) {
+  return fetch_message_of(site.definition, site.base_url, phone_number, options);
 }
 
 MessageRunResult fetch_message(int interface_number, const SiteUrls& urls, const Text& phone_number,
                                const RunOptions& options) {
-  const detail::SiteInterface& site = detail::site_interface(interface_number);
-  const detail::MessageRequestShape& request = site.message_request;
-  const Text base = urls.of(interface_number);
-
-  detail::FetchedPage page;
-  if (request.form_field.empty()) {
-    page = detail::fetch_page(concat_text(base, request.path_prefix,
-                                          encode_path_segment(phone_number), request.path_suffix),
-                              options);
-  } else {
-    page = detail::post_form(concat_text(base, request.path_prefix),
-                             concat_text(request.form_field, "=", encode_form_value(phone_number)),
-                             options);
-  }
-
-  MessageRunResult result;
-  result.interface_number = interface_number;
-  result.failure = page.failure;
-  if (page.answered()) {
-    result.message = site.parse_message(page.text);
-  }
-  return result;
+  return fetch_message_of(built_in_definition(interface_number), urls.of(interface_number),
+                          phone_number, options);
 }
 
 }  // namespace sms

@@ -27,9 +27,9 @@ TEST(SettingsWindow, ASettingsFilePointsTheWindowAtItsSites) {
   site.set_page("/", "<h3>+86 13900000001</h3><h3>+86 13900000002</h3>");
   TemporaryFolder folder;
   const auto file =
-      folder.write("sms-receiver.conf", "[sites]\ninterface1 = " + site.base_url() + "\n");
+      folder.write("sms-receiver.conf", "[sites]\ninterface1 = \"" + site.base_url() + "\"\n");
 
-  const std::unique_ptr<MainWindow> window = open_main_window(file);
+  const std::unique_ptr<MainWindow> window = open_main_window(file, folder.path() / "sites");
   window->show();
   EXPECT_EQ(window->log_text(), kStartUpLog) << "a good file changes nothing people see";
   QTest::mouseClick(window->按钮2, Qt::LeftButton);
@@ -41,9 +41,10 @@ TEST(SettingsWindow, ASettingsFilePointsTheWindowAtItsSites) {
 
 TEST(SettingsWindow, ABadFileIsOneLineOfTheLogAndTheBuildsSitesStay) {
   TemporaryFolder folder;
-  const auto file = folder.write("sms-receiver.conf", "[sites]\ninterface1 = ftp://example.org\n");
+  const auto file =
+      folder.write("sms-receiver.conf", "[sites]\ninterface1 = \"ftp://example.org\"\n");
 
-  const std::unique_ptr<MainWindow> window = open_main_window(file);
+  const std::unique_ptr<MainWindow> window = open_main_window(file, folder.path() / "sites");
   const Text log = window->log_text();
   ASSERT_EQ(log.rfind(kStartUpLog, 0), 0u);
   const std::string line = ansi_to_utf8(log.substr(kStartUpLog.size()));
@@ -54,7 +55,8 @@ TEST(SettingsWindow, ABadFileIsOneLineOfTheLogAndTheBuildsSitesStay) {
 
 TEST(SettingsWindow, NoFileMeansTheBuildsSitesAndNothingSaid) {
   TemporaryFolder folder;
-  const std::unique_ptr<MainWindow> window = open_main_window(folder.path() / "missing.conf");
+  const std::unique_ptr<MainWindow> window =
+      open_main_window(folder.path() / "missing.conf", folder.path() / "sites");
   EXPECT_EQ(window->log_text(), kStartUpLog);
 }
 

@@ -33,14 +33,15 @@ class SmsFetchSettings : public SampleSitesSuite {
 };
 
 TEST_F(SmsFetchSettings, ConfigNamesTheFileThatPointsAtTheSite) {
-  const std::string file = folder_.write("mine.conf", "[sites]\ninterface2 = " + base(2) + "/\n");
+  const std::string file =
+      folder_.write("mine.conf", "[sites]\ninterface2 = \"" + base(2) + "/\"\n");
   const auto result = run_child(kSmsFetch, {"numbers", "-i", "2", "--config", file});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(numbers_of(result.out), published_numbers(sites(), 2));
 }
 
 TEST_F(SmsFetchSettings, TheDefaultFileIsRead) {
-  folder_.write("sms-receiver/sms-receiver.conf", "[Sites]\nInterface3 = " + base(3) + "\n");
+  folder_.write("sms-receiver/sms-receiver.conf", "[Sites]\nInterface3 = \"" + base(3) + "\"\n");
   const auto result = run_child("/usr/bin/env", {"XDG_CONFIG_HOME=" + folder_.path().string(),
                                                  kSmsFetch, "numbers", "-i", "3"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -49,7 +50,7 @@ TEST_F(SmsFetchSettings, TheDefaultFileIsRead) {
 
 TEST_F(SmsFetchSettings, BaseUrlWinsOverTheFile) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
-  const std::string file = folder_.write("mine.conf", "[sites]\ninterface1 = " + dead + "\n");
+  const std::string file = folder_.write("mine.conf", "[sites]\ninterface1 = \"" + dead + "\"\n");
   const auto result =
       run_child(kSmsFetch, {"numbers", "-i", "1", "--config", file, "--base-url", base(1)});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -67,8 +68,9 @@ TEST_F(SmsFetchSettings, TheFilesProxyCarriesTheRequests) {
     return interface1_message_page("1069", "验证码 731508", "08:30");
   });
   const std::string site = "http://127.0.0.1:" + std::to_string(closed_port());
-  const std::string file = folder_.write(
-      "mine.conf", "[sites]\ninterface1 = " + site + "\n[network]\nproxy = " + proxy.base_url());
+  const std::string file =
+      folder_.write("mine.conf", "[sites]\ninterface1 = \"" + site + "\"\n[network]\nproxy = \"" +
+                                     proxy.base_url() + "\"");
   const auto result =
       run_child("/usr/bin/env", {"http_proxy=http://127.0.0.1:9", "no_proxy=127.0.0.1", kSmsFetch,
                                  "message", "-i", "1", "-n", "170", "--config", file});
@@ -88,9 +90,9 @@ TEST_F(SmsFetchSettings, AFileThatCannotBeUsedExitsWithTwo) {
   };
   const std::string missing = (folder_.path() / "missing.conf").string();
   const std::vector<Case> cases{
-      {folder_.write("unknown.conf", "[sites]\ninterfase1 = http://127.0.0.1:1\n"),
+      {folder_.write("unknown.conf", "[sites]\ninterfase1 = \"http://127.0.0.1:1\"\n"),
        ":2: unknown key 'interfase1'"},
-      {folder_.write("bad-url.conf", "[sites]\ninterface1 = ftp://127.0.0.1\n"),
+      {folder_.write("bad-url.conf", "[sites]\ninterface1 = \"ftp://127.0.0.1\"\n"),
        ":2: interface1: the address must start with http:// or https://"},
       {folder_.path().string(), ": "},  // a folder
       {missing, ": no such file"},

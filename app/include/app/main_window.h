@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sites/results.h"
-#include "sites/settings.h"
+#include "sites/site_catalog.h"
 #include "sites/site_urls.h"
 #include "text/types.h"
 
@@ -39,6 +39,16 @@ class WorkerRuns;
 // A row of the number list as the list shows it: 序号, 国家, 手机号码.
 using ListRowTexts = std::array<QString, 3>;
 
+// What the window's runs go to: the site each radio button picks, with its
+// base URL, and the proxy of every request.
+struct WindowSites {
+  std::array<ChosenSite, kInterfaceCount> interfaces;  // by slot: [0] is 接口1
+  std::string proxy;                                   // "": the proxy environment variables
+  // Said once in the log when a site on the build's loopback default gets no
+  // connection (sample_sites_hint.h); "" never.
+  Text sample_sites_hint;
+};
+
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -48,10 +58,11 @@ class MainWindow : public QWidget {
   static constexpr int kClientHeight = 319;
   static constexpr int kPollingPeriodMs = 4000;
 
-  // settings: where the four sites are and the proxy of every request (the
-  // settings file over the build's defaults in the program).
-  explicit MainWindow(Settings settings, QWidget* parent = nullptr);
-  // The sites at urls, the proxy from the environment.
+  // sites: the site of each radio button and the proxy (in the program: the
+  // definitions, the settings file and the build's defaults; see
+  // window_start.h).
+  explicit MainWindow(WindowSites sites, QWidget* parent = nullptr);
+  // The built-in interfaces at urls, the proxy from the environment.
   explicit MainWindow(SiteUrls urls, QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -145,18 +156,23 @@ class MainWindow : public QWidget {
 
   // The first checked radio button in the order 1..4, or 0.
   int checked_interface() const;
+  // The site radio button 1..4 picks.
+  const ChosenSite& slot_site(int interface_number) const;
   void start_number_run(int interface_number);
   void start_message_run(int interface_number, const Text& phone_number);
 
-  // Results of worker runs, arriving on the window's thread.
+  // Results of worker runs, arriving on the window's thread. wants_hint: the
+  // run failed as sample_sites_hint_applies() says.
   void show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
-                          unsigned list_generation);
-  void show_message_result(const MessageRunResult& result);
+                          unsigned list_generation, bool wants_hint);
+  void show_message_result(const MessageRunResult& result, bool wants_hint);
+  void say_sample_sites_hint(bool wants_hint);
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
   void drop_waiting_rows();
 
-  Settings settings_;
+  WindowSites sites_;
+  bool sample_sites_hint_said_ = false;
   RunInbox* inbox_ = nullptr;
   std::unique_ptr<WorkerRuns> runs_;
   // Stops the window's own runs, and no one else's.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "text/types.h"
@@ -46,14 +47,18 @@ struct Message {
 };
 
 struct UnansweredPage {
-  int page = 1;  // 1, or the index page 1..10 of interface 4
+  int page = 1;  // 1.. in the order of the site's number pages (interface 4: its index page)
   HttpFailure failure = HttpFailure::other;
 
   bool operator==(const UnansweredPage&) const = default;
 };
 
+// Which site a run was of: the slot 1..4 (whose lines say "接口N"), or 0 for a
+// site in none (whose lines say its name), its id and its name (code page 936).
 struct NumberRunResult {
   int interface_number = 1;
+  std::string site_id;
+  Text site_name;
   // Top row first: row i holds "i", the country text and the i-th number.
   std::vector<NumberRow> rows;
   // The pages that brought no response, in page order. The rows come from
@@ -71,9 +76,12 @@ struct NumberRunResult {
 };
 
 struct MessageRunResult {
-  int interface_number = 1;
+  int interface_number = 1;  // as in NumberRunResult
+  std::string site_id;
+  Text site_name;
   std::optional<Message> message;  // none when the page brought no response
   HttpFailure failure = HttpFailure::none;
+  int status = 0;  // the HTTP status of the page; 0 without a response
 
   bool site_answered() const { return failure == HttpFailure::none; }
 };

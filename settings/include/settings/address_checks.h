@@ -1,9 +1,9 @@
 #pragma once
 
-// The two kinds of address a settings file holds, checked and put in one
-// usual form. Every problem is said in English (for the command line) and in
-// Chinese (for the window's log) and never repeats the address itself, which
-// may hold a password.
+// The two kinds of address the settings file and the site definitions hold,
+// checked and put in one usual form. Every problem is said in English (for
+// the command line) and in Chinese (for the window's log) and never repeats
+// the address itself, which may hold a password.
 
 #include <optional>
 #include <string>

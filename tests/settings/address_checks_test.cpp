@@ -1,12 +1,12 @@
-// The addresses a settings file may give: what is taken and in which form,
-// what is refused and why.
+// The addresses a settings file or a site definition may give: what is
+// taken and in which form, what is refused and why.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sites/settings_urls.h"
+#include "settings/address_checks.h"
 
 namespace sms::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "sites/settings_urls.h"
+#include "settings/address_checks.h"
 
 #include <arpa/inet.h>
 

@@ -1,0 +1,101 @@
+#pragma once
+
+// A site described as data: which pages list its numbers and where a number
+// stands on them, how a number's messages are asked for, and where the first
+// message's sender, content and time stand on the answer. Read from a TOML
+// file (definition_loader.h); the four interfaces are four such files built
+// into the program (built_in_sites.h).
+//
+// Markers are code page 936 texts matched exactly, byte for byte on the
+// characters of the page as decoded (percent escapes decoded, UTF-8 converted).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/types.h"
+
+namespace sms {
+
+// A piece of text between a left and the next right marker.
+struct MarkerPair {
+  Text left;
+  Text right;
+
+  bool operator==(const MarkerPair&) const = default;
+};
+
+// A field cut out of a text: between the first left marker and the next
+// right marker, searched only after the last search_after_last when that is
+// given, and then cut down to what follows the last keep_after_last in the
+// piece when that is given. A marker of a step not taken is "".
+struct TextCut {
+  Text search_after_last;
+  MarkerPair between;
+  Text keep_after_last;
+
+  bool operator==(const TextCut&) const = default;
+};
+
+// The number list: the pages are fetched at once and joined end to end in
+// their order, so a number near the end of one page may find its right
+// marker in the next. Each row's 国家 cell is country, or, with
+// country_codes, the texts cut from between those markers, paired with the
+// numbers from the end of the page (the last number gets the last code).
+struct NumberListShape {
+  std::vector<std::string> pages;  // paths from "/", each after the base URL
+  MarkerPair number;
+  Text country;
+  std::optional<MarkerPair> country_codes;
+
+  bool operator==(const NumberListShape&) const = default;
+};
+
+// Where a number's messages are asked for: GET base + path_before +
+// the number, percent-encoded + path_after; or a form POST of
+// form_field=number to base + path_before.
+struct MessageRequest {
+  bool post = false;
+  std::string path_before;
+  std::string path_after;  // GET only
+  std::string form_field;  // POST only, ASCII
+
+  bool operator==(const MessageRequest&) const = default;
+};
+
+// Where the first message stands on the answer. With decode_escapes the
+// \uXXXX (and %uXXXX, %XX) escapes of the answer are decoded first; with a
+// block the fields are cut from the first block alone. The sender and the
+// content lose every space, the time the spaces at its ends.
+struct MessageLayout {
+  bool decode_escapes = false;
+  std::optional<TextCut> block;
+  TextCut sender;
+  TextCut content;
+  TextCut time;
+
+  bool operator==(const MessageLayout&) const = default;
+};
+
+struct SiteDefinition {
+  std::string id;        // the file's name without ".toml"
+  std::string name;      // UTF-8, for people: "接口1", "My mirror"
+  std::string base_url;  // in its usual form (check_base_url); "" when the file gives none
+  NumberListShape numbers;
+  MessageRequest message_request;
+  MessageLayout message_layout;
+
+  // 1..4 for the ids interface1 .. interface4, whose sites the window's radio
+  // buttons and sms-fetch -i N pick; 0 for any other id.
+  int slot() const;
+
+  bool operator==(const SiteDefinition&) const = default;
+};
+
+// The slot an id stands for: 1..4 for "interface1" .. "interface4", else 0.
+int slot_of_id(std::string_view id);
+
+// "interface1" .. "interface4".
+std::string slot_id(int slot);
+
+}  // namespace sms

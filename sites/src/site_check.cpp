@@ -1,0 +1,88 @@
+#include "sites/site_check.h"
+
+#include <future>
+#include <system_error>
+#include <utility>
+
+#include "site_pages.h"
+
+namespace sms {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+// A page that answered without what was sought: an error page, or a page
+// whose layout no longer fits the definition.
+SiteVerdict unfit(int status) {
+  return status == kHttpOk ? SiteVerdict::layout_changed : SiteVerdict::error_page;
+}
+
+}  // namespace
+
+SiteProbe probe_site(const SiteTarget& site, const RunOptions& options) {
+  const SiteDefinition& definition = site.definition;
+  SiteProbe probe;
+  probe.id = definition.id;
+  probe.interface_number = definition.slot();
+
+  auto start = Clock::now();
+  detail::NumberPages pages = detail::fetch_number_pages(definition, site.base_url, options);
+  NumberPageReading list = read_number_page(definition, pages.joined);
+  probe.numbers_time = since(start);
+  probe.numbers = std::move(pages.result);
+  probe.numbers.rows = std::move(list.list.rows);
+  probe.numbers.cut = list.list.cut;
+  probe.numbers_missing = std::move(list.missing);
+
+  if (probe.numbers.rows.empty()) {
+    probe.verdict =
+        !probe.numbers.site_answered() ? SiteVerdict::no_answer : unfit(probe.numbers.status);
+    return probe;
+  }
+
+  probe.first_number = probe.numbers.rows.front().number;
+  start = Clock::now();
+  const detail::FetchedPage page =
+      detail::fetch_message_page(definition, site.base_url, *probe.first_number, options);
+  probe.message = detail::message_result_of(definition, page);
+  if (page.answered()) {
+    probe.message_reading = read_message_page(definition, page.text);
+    probe.message->message = probe.message_reading.message;
+  }
+  probe.message_time = since(start);
+
+  if (!probe.numbers.site_answered() || !page.answered()) {
+    probe.verdict = SiteVerdict::no_answer;
+  } else if (!probe.message_reading.all_found()) {
+    probe.verdict = unfit(page.status);
+  } else {
+    probe.verdict = SiteVerdict::works;
+  }
+  return probe;
+}
+
+std::vector<SiteProbe> probe_sites(const std::vector<SiteTarget>& sites,
+                                   const RunOptions& options) {
+  std::vector<std::future<SiteProbe>> asked(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    try {
+      asked[i] = std::async(std::launch::async,
+                            [&site = sites[i], &options] { return probe_site(site, options); });
+    } catch (const std::system_error&) {
+      // asked[i] stays invalid: probed below.
+    }
+  }
+  std::vector<SiteProbe> probes;
+  probes.reserve(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    probes.push_back(asked[i].valid() ? asked[i].get() : probe_site(sites[i], options));
+  }
+  return probes;
+}
+
+}  // namespace sms

@@ -1,0 +1,354 @@
+// Site definitions read from their TOML text, no server: the built-in files
+// say exactly what the four interfaces do, every key is taken, and a
+// definition that cannot be used names the line and what is wrong.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sites/built_in_sites.h"
+#include "sites/definition_loader.h"
+#include "sites/page_parsers.h"
+#include "support/site_test_support.h"
+
+namespace sms::test {
+namespace {
+
+MarkerPair pair_of(const std::string& left, const std::string& right) {
+  return {gbk(left), gbk(right)};
+}
+
+TextCut cut_of(const std::string& left, const std::string& right,
+               const std::string& search_after_last = "", const std::string& keep_after_last = "") {
+  return {gbk(search_after_last), pair_of(left, right), gbk(keep_after_last)};
+}
+
+std::vector<std::string> index_paths() {
+  std::vector<std::string> paths;
+  for (int page = 1; page <= 10; ++page) {
+    paths.push_back("/index/" + std::to_string(page));
+  }
+  return paths;
+}
+
+// What the four interfaces did before they were files, key for key.
+TEST(BuiltInDefinitions, SayWhatTheFourInterfacesDo) {
+  const MessageLayout block_layout{false, cut_of("<!--End Share-->", "<!--End Share-->"),
+                                   cut_of("header-phone\">", "<"), cut_of("msg-body\">", "<"),
+                                   cut_of("header-time\">", "<")};
+  const MessageRequest info_page{false, "/info/86", ".html", ""};
+  const std::vector<SiteDefinition> expected{
+      {"interface1",
+       "接口1",
+       "",
+       {{"/"}, pair_of("+86", "</h3>"), gbk("+86"), std::nullopt},
+       info_page,
+       block_layout},
+      {"interface2",
+       "接口2",
+       "",
+       {{"/"}, pair_of("PhoNum\":\"", "\""), "", pair_of("code\":\"", "\"")},
+       {true, "/admin/redis/smslistSB.php", "", "PhoNum"},
+       {true, std::nullopt, cut_of("smsNumber\":\"", "\""), cut_of("smsContent\":\"", "\""),
+        cut_of("smsDate\":\"", "\"")}},
+      {"interface3",
+       "接口3",
+       "",
+       {{"/"}, pair_of("+86", "<"), gbk(" +86"), std::nullopt},
+       {false, "/receive-freesms-86", ".html", ""},
+       {false, std::nullopt, cut_of("电话号码:", "<", "", ">"),
+        cut_of("短信内容", "<", "链接广告", ">"), cut_of("diff_time(\"", "\"")}},
+      {"interface4",
+       "接口4",
+       "",
+       {index_paths(), pair_of("+86", "<"), gbk(" +86"), std::nullopt},
+       info_page,
+       block_layout},
+  };
+  for (int slot = 1; slot <= 4; ++slot) {
+    SCOPED_TRACE(slot);
+    const SiteDefinition& site = built_in_definition(slot);
+    EXPECT_EQ(site, expected[static_cast<std::size_t>(slot - 1)]);
+    EXPECT_EQ(site.slot(), slot);
+    EXPECT_NE(built_in_definition_text(slot).find("name = \"接口"), std::string_view::npos);
+  }
+  EXPECT_THROW(built_in_definition(0), std::out_of_range);
+  EXPECT_THROW(built_in_definition(5), std::out_of_range);
+}
+
+// A site unlike the four, with every key the files may hold.
+const char* const kEveryKey = R"toml(# A site with every key.
+name = "示例站"
+base_url = "HTTPS://sms.example.org/mirror/"
+
+[numbers]
+pages = ["/list?page=1", "/list?page=2"]
+number = { left = "<b class='n'>", right = "</b>" }
+country_codes = { left = "data-cc=\"", right = "\"" }
+
+[message]
+method = "POST"
+path = "/api/sms"
+form_field = "phone[]"
+decode_escapes = true
+block = { search_after_last = "<!-- ad -->", left = "<li>", right = "</li>", keep_after_last = "#" }
+
+[message.sender]
+left = "from:"
+right = ";"
+
+[message.content]
+left = "text:"
+right = ";"
+keep_after_last = "]"
+
+[message.time]
+search_after_last = "@"
+left = "("
+right = ")"
+)toml";
+
+TEST(Definitions, EveryKeyIsTaken) {
+  const LoadedDefinition loaded = parse_definition("example", kEveryKey, "example.toml");
+  ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
+  const SiteDefinition expected{
+      "example",
+      "示例站",
+      "https://sms.example.org/mirror",
+      {{"/list?page=1", "/list?page=2"},
+       pair_of("<b class='n'>", "</b>"),
+       "",
+       pair_of("data-cc=\"", "\"")},
+      {true, "/api/sms", "", "phone[]"},
+      {true, cut_of("<li>", "</li>", "<!-- ad -->", "#"), cut_of("from:", ";"),
+       cut_of("text:", ";", "", "]"), cut_of("(", ")", "@")}};
+  EXPECT_EQ(*loaded.definition, expected);
+  EXPECT_EQ(loaded.definition->slot(), 0);
+}
+
+TEST(Definitions, AGetPathHoldsTheNumbersPlaceAnywhere) {
+  const std::string text = R"(name = "n"
+base_url = "http://127.0.0.1:1"
+[numbers]
+pages = ["/"]
+number = { left = "+86", right = "<" }
+country = ""
+[message]
+path = "/sms?to={number}&lang=zh"
+sender = { left = "a", right = "b" }
+content = { left = "c", right = "d" }
+time = { left = "e", right = "f" }
+)";
+  const LoadedDefinition loaded = parse_definition("query-site", text, "q.toml");
+  ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
+  EXPECT_EQ(loaded.definition->message_request,
+            (MessageRequest{false, "/sms?to=", "&lang=zh", ""}));
+  EXPECT_EQ(loaded.definition->numbers.country, "");
+}
+
+// The parts of a good definition that each bad one below changes.
+struct Parts {
+  std::string top = "name = \"S\"\nbase_url = \"http://127.0.0.1:1\"\n";
+  std::string numbers =
+      "[numbers]\npages = [\"/\"]\nnumber = { left = \"+86\", right = \"<\" }\ncountry = \"+86\"\n";
+  std::string request = "[message]\npath = \"/m/{number}\"\n";
+  std::string fields =
+      "sender = { left = \"s\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
+      "time = { left = \"t\", right = \"<\" }\n";
+
+  std::string text() const { return top + numbers + request + fields; }
+};
+
+struct BadDefinition {
+  std::string name;
+  std::string id;
+  std::string text;
+  int line;
+  std::string what;  // part of the English message
+};
+
+void PrintTo(const BadDefinition& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string with(std::string Parts::*part, const std::string& value) {
+  Parts parts;
+  parts.*part = value;
+  return parts.text();
+}
+
+std::vector<BadDefinition> bad_definitions() {
+  const std::string numbers_head = "[numbers]\npages = [\"/\"]\n";
+  std::string many_pages = "[numbers]\npages = [";
+  for (int page = 0; page <= 100; ++page) {
+    many_pages += "\"/" + std::to_string(page) + "\",";
+  }
+  many_pages += "]\nnumber = { left = \"+86\", right = \"<\" }\ncountry = \"\"\n";
+  return {
+      {"NotToml", "s", "name = \"S\"\n[numbers\n", 2, "not TOML: "},
+      {"UnknownKeyAtTheTop", "s",
+       with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\nnmae = 1\n"), 3,
+       "unknown key 'nmae' at the top; the keys there are name, base_url, numbers and message"},
+      {"UnknownKeyInACut", "s",
+       with(&Parts::fields,
+            "sender = { lft = \"s\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
+            "time = { left = \"t\", right = \"<\" }\n"),
+       9, "unknown key 'lft' in message.sender"},
+      {"UnknownKeyInNumbers", "s",
+       with(&Parts::numbers,
+            numbers_head +
+                "number = { left = \"+86\", right = \"<\" }\ncountry = \"\"\nnumbr = 1\n"),
+       7, "unknown key 'numbr' in numbers"},
+      {"NameMissing", "s", with(&Parts::top, "base_url = \"http://a.b\"\n"), 0, "name is missing"},
+      {"NameOnTwoLines", "s", with(&Parts::top, "name = \"a\\nb\"\nbase_url = \"http://a.b\"\n"), 1,
+       "name: the name must be 1 to 100 bytes on one line"},
+      {"NumbersMissing", "s", with(&Parts::numbers, ""), 0,
+       "numbers is missing: the section [numbers]"},
+      {"NumberMarkersMissing", "s", with(&Parts::numbers, numbers_head + "country = \"+86\"\n"), 3,
+       "numbers.number is missing: the markers each number stands between"},
+      {"RightMarkerMissing", "s",
+       with(&Parts::numbers, numbers_head + "number = { left = \"+86\" }\ncountry = \"\"\n"), 5,
+       "numbers.number.right is missing"},
+      {"EmptyMarker", "s",
+       with(&Parts::fields,
+            "sender = { left = \"\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
+            "time = { left = \"t\", right = \"<\" }\n"),
+       9, "message.sender.left: a marker must not be empty"},
+      {"MarkerNotAString", "s",
+       with(&Parts::fields,
+            "sender = { left = \"s\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
+            "time = { left = 3, right = \"<\" }\n"),
+       11, "message.time.left must be a quoted string"},
+      {"MarkerOutsideTheCodePage", "s",
+       with(&Parts::fields,
+            "sender = { left = \"😀\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
+            "time = { left = \"t\", right = \"<\" }\n"),
+       9, "message.sender.left: the text holds a character that code page 936 (GBK)"},
+      {"FieldMissing", "s",
+       with(&Parts::fields,
+            "sender = { left = \"s\", right = \"<\" }\ntime = { left = \"t\", right = \"<\" }\n"),
+       7, "message.content is missing"},
+      {"PathWithoutTheNumbersPlace", "s", with(&Parts::request, "[message]\npath = \"/m/\"\n"), 8,
+       "message.path must hold {number} once"},
+      {"PathWithTheNumbersPlaceTwice", "s",
+       with(&Parts::request, "[message]\npath = \"/{number}/{number}\"\n"), 8,
+       "message.path must hold {number} once"},
+      {"PathNotFromTheRoot", "s", with(&Parts::request, "[message]\npath = \"m/{number}\"\n"), 8,
+       "message.path: the path must start with '/'"},
+      {"PathWithASpace", "s", with(&Parts::request, "[message]\npath = \"/m /{number}\"\n"), 8,
+       "message.path: the path may hold only letters"},
+      {"PathWithAFragment", "s", with(&Parts::request, "[message]\npath = \"/m/{number}#x\"\n"), 8,
+       "message.path: the path may hold only"},
+      {"PostWithTheNumberInThePath", "s",
+       with(&Parts::request,
+            "[message]\nmethod = \"post\"\npath = \"/m/{number}\"\nform_field = \"n\"\n"),
+       9, "a POST sends the number in form_field"},
+      {"PostWithoutItsField", "s",
+       with(&Parts::request, "[message]\nmethod = \"post\"\npath = \"/m\"\n"), 7,
+       "message.form_field is missing"},
+      {"FieldOfAGet", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nform_field = \"n\"\n"), 9,
+       "message.form_field belongs to method = \"post\""},
+      {"FieldWithAnAmpersand", "s",
+       with(&Parts::request, "[message]\nmethod = \"post\"\npath = \"/m\"\nform_field = \"a&b\"\n"),
+       10, "message.form_field must be a name of printable ASCII"},
+      {"UnknownMethod", "s",
+       with(&Parts::request, "[message]\nmethod = \"put\"\npath = \"/m/{number}\"\n"), 8,
+       "message.method must be \"get\" or \"post\""},
+      {"EscapesNotAFlag", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\ndecode_escapes = \"yes\"\n"), 9,
+       "message.decode_escapes must be true or false"},
+      {"BadBaseUrl", "s", with(&Parts::top, "name = \"S\"\nbase_url = \"ftp://a.b\"\n"), 2,
+       "base_url: the address must start with http:// or https://"},
+      {"NoBaseUrlOutsideTheSlots", "s", with(&Parts::top, "name = \"S\"\n"), 0,
+       "base_url is missing: a site other than interface1 to interface4 needs its own"},
+      {"CountryAndCodes", "s",
+       with(&Parts::numbers, numbers_head +
+                                 "number = { left = \"+86\", right = \"<\" }\ncountry = \"+86\"\n"
+                                 "country_codes = { left = \"a\", right = \"b\" }\n"),
+       7, "numbers: give country or country_codes, not both"},
+      {"NeitherCountryNorCodes", "s",
+       with(&Parts::numbers, numbers_head + "number = { left = \"+86\", right = \"<\" }\n"), 3,
+       "numbers: country is missing"},
+      {"NoPages", "s",
+       with(&Parts::numbers,
+            "[numbers]\npages = []\nnumber = { left = \"+86\", right = \"<\" }\ncountry = \"\"\n"),
+       4, "numbers.pages must be a list of 1 to 100 paths"},
+      {"TooManyPages", "s", with(&Parts::numbers, many_pages), 4,
+       "numbers.pages must be a list of 1 to 100 paths"},
+      {"APageWithTheNumbersPlace", "s",
+       with(&Parts::numbers,
+            "[numbers]\npages = [\"/\",\n  \"/{number}\"]\nnumber = { left = "
+            "\"+86\", right = \"<\" }\ncountry = \"\"\n"),
+       5, "numbers.pages: the pages of the list hold no {number}"},
+      // The first problem by line, whatever order TOML keeps the keys in.
+      {"FirstProblemByLine", "s",
+       with(&Parts::top, "name = \"\"\nbase_url = \"ftp://a.b\"\naaa = 1\n"), 1, "name: "},
+      {"NotAnId", "my site", Parts().text(), 0, "the file's name is no site id"},
+      {"TooLarge", "s", Parts().text() + std::string(kMaxDefinitionBytes, '#'), 0,
+       "larger than 1 MiB"},
+  };
+}
+
+class BadDefinitions : public ::testing::TestWithParam<BadDefinition> {};
+
+TEST_P(BadDefinitions, NameTheLineAndWhatIsWrong) {
+  const BadDefinition& c = GetParam();
+  const LoadedDefinition loaded = parse_definition(c.id, c.text, "/home/u/sites/s.toml");
+  ASSERT_FALSE(loaded.definition);
+  ASSERT_TRUE(loaded.error);
+  EXPECT_EQ(loaded.error->file, "/home/u/sites/s.toml");
+  EXPECT_EQ(loaded.error->line, c.line) << loaded.error->what;
+  EXPECT_NE(loaded.error->what.find(c.what), std::string::npos) << loaded.error->what;
+  EXPECT_EQ(loaded.error->what.find('\n'), std::string::npos) << loaded.error->what;
+  EXPECT_FALSE(loaded.error->what_chinese.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadDefinitions, ::testing::ValuesIn(bad_definitions()),
+                         [](const auto& case_info) { return case_info.param.name; });
+
+TEST(Definitions, TheSlotsNeedNoBaseUrl) {
+  Parts parts;
+  parts.top = "name = \"Mine\"\n";
+  const LoadedDefinition loaded = parse_definition("interface3", parts.text(), "interface3.toml");
+  ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
+  EXPECT_EQ(loaded.definition->base_url, "");
+  EXPECT_EQ(loaded.definition->slot(), 3);
+}
+
+TEST(Definitions, ErrorsDescribedForTheCommandLineAndTheLog) {
+  DefinitionError error{"/home/u/sites/mine.toml", 9, "message.path must hold {number} once",
+                        gbk("message.path 中必须有且只有一个 {number}"), 0};
+  EXPECT_EQ(describe(error), "/home/u/sites/mine.toml:9: message.path must hold {number} once");
+  EXPECT_EQ(utf8(definition_error_line(error)),
+            "站点定义 /home/u/sites/mine.toml 第9行：message.path 中必须有且只有一个 "
+            "{number}。这个站点未载入。\r\n");
+
+  error.file = "/home/u/sites/interface1.toml";
+  error.line = 0;
+  error.built_in_kept = 1;
+  EXPECT_EQ(describe(error),
+            "/home/u/sites/interface1.toml: message.path must hold {number} once (the built-in "
+            "interface1 stays in use)");
+  EXPECT_EQ(utf8(definition_error_line(error)),
+            "站点定义 /home/u/sites/interface1.toml：message.path 中必须有且只有一个 "
+            "{number}。这个文件未载入，接口1仍使用内置定义。\r\n");
+}
+
+TEST(SiteIds, LettersDigitsAndAFewSigns) {
+  for (const char* id : {"interface1", "my-site", "site_2", "a.b", "X"}) {
+    EXPECT_TRUE(is_site_id(id)) << id;
+  }
+  for (const char* id : {"", "my site", ".hidden", "-x", "站点", "a/b"}) {
+    EXPECT_FALSE(is_site_id(id)) << id;
+  }
+  EXPECT_FALSE(is_site_id(std::string(65, 'a')));
+  EXPECT_EQ(slot_of_id("interface4"), 4);
+  EXPECT_EQ(slot_of_id("interface5"), 0);
+  EXPECT_EQ(slot_of_id("interface10"), 0);
+  EXPECT_EQ(slot_of_id("Interface1"), 0);
+}
+
+}  // namespace
+}  // namespace sms::test
