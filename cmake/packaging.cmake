@@ -1,6 +1,7 @@
 # The Debian package, built by CPack from what the install() rules put in
-# place: the window, sms-fetch, sample-sites, the menu entry, the icon and the
-# AppStream metadata.
+# place: the window, sms-fetch, sample-sites, the menu entry, the icon, the
+# AppStream metadata and the built-in site definitions (to read and copy;
+# the programs carry them built in).
 #   cmake --build --preset default --target package
 #   (or: cd build/default && cpack -G DEB)
 # gives build/default/sms-receiver_<version>_<arch>.deb.
@@ -16,16 +17,19 @@ mobile number. Four public receive-SMS web sites publish such numbers and show
 their incoming texts to anyone; the window lists a site's numbers and polls
 one number's page every 4 seconds, adding each message to its log.
 .
-The sites and a proxy are set in ~/.config/sms-receiver/sms-receiver.conf.
-The package also holds sms-fetch, the same on the command line, and
-sample-sites, which serves sample pages on loopback for trying it out.")
+The sites and a proxy are set in ~/.config/sms-receiver/sms-receiver.conf;
+more sites, or mended ones, are described in TOML files in
+~/.config/sms-receiver/sites/ (the four built in are in
+/usr/share/sms-receiver/sites/). The package also holds sms-fetch, the same
+on the command line, with a check of which sites work, and sample-sites,
+which serves sample pages on loopback for trying it out.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The libraries the programs link (Qt, libcurl, ICU, inih, ...) are found by
+# The libraries the programs link (Qt, libcurl, ICU, toml++, ...) are found by
 # dpkg-shlibdeps. The CA certificates are read at run time rather than
 # linked: without them no HTTPS site can be checked, so they are a dependency
 # too. The font only makes Chinese readable where the desktop has no CJK font.

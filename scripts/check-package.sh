@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the default build (which must be built) and
-# checks it without installing it: the files it holds, that its Depends cover
+# checks it without installing it: the files it holds (the built-in site
+# definitions byte for byte as in the source tree), that its Depends cover
 # every library the programs link and its Recommends the CJK font, that the
 # unpacked programs run, and the menu entry and AppStream metadata through
 # their validators.
@@ -18,6 +19,10 @@ expected_files=(
   "$desktop_entry"
   usr/share/icons/hicolor/scalable/apps/sms-receiver.svg
   "$metainfo"
+  usr/share/sms-receiver/sites/interface1.toml
+  usr/share/sms-receiver/sites/interface2.toml
+  usr/share/sms-receiver/sites/interface3.toml
+  usr/share/sms-receiver/sites/interface4.toml
 )
 
 fail() {
@@ -87,6 +92,12 @@ for program in "$unpacked"/usr/bin/*; do
     names_package "$depends" "$owner" ||
       fail "$(basename "$program") links $soname from $owner, which Depends does not name: $depends"
   done
+done
+
+# The site definitions are the source tree's, byte for byte.
+for definition in sites/definitions/*.toml; do
+  cmp -s "$definition" "$unpacked/usr/share/sms-receiver/sites/$(basename "$definition")" ||
+    fail "usr/share/sms-receiver/sites/$(basename "$definition") differs from $definition"
 done
 
 # The unpacked programs run. No settings file of the machine's user is read.

@@ -7,7 +7,7 @@ set -euo pipefail
 want=(
   g++ cmake ninja-build pkg-config
   libicu-dev libcurl4-openssl-dev ca-certificates
-  qt6-base-dev libcpp-httplib-dev libinih-dev libcli11-dev nlohmann-json3-dev
+  qt6-base-dev libcpp-httplib-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
   fonts-wqy-microhei
 )
 case "${1:-run}" in
