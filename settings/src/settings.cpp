@@ -316,7 +316,11 @@ Failure not_toml(std::string_view content, const toml::parse_error& error) {
              "设置文件现在是 TOML 格式：值要加引号，注释以“#”开头，例如 interface1 = "
              "\"https://example.org\""_gbk}};
   }
-  const std::string description(error.description());
+  // On one line, whatever the text quoted in it holds.
+  std::string description(error.description());
+  std::replace_if(
+      description.begin(), description.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
   return {line,
           {"not TOML: " + description, concat_text("不是有效的 TOML："_gbk, Text(description))}};
 }

@@ -497,6 +497,15 @@ class DefinitionReader {
   std::optional<Failure> failure_;
 };
 
+// toml++'s description of a parse error, on one line whatever the text
+// quoted in it holds.
+std::string one_line(std::string_view description) {
+  std::string line(description);
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+  return line;
+}
+
 SettingProblem too_large() {
   return {"it is larger than 1 MiB, too large for a site definition",
           "文件超过 1 MiB，不像是站点定义"_gbk};
@@ -537,7 +546,7 @@ LoadedDefinition parse_definition(std::string_view id, std::string_view text,
   try {
     root = toml::parse(text);
   } catch (const toml::parse_error& error) {
-    const std::string description(error.description());
+    const std::string description = one_line(error.description());
     loaded.error = make_error(
         file, line_of(error.source()),
         {"not TOML: " + description, concat_text("不是有效的 TOML："_gbk, Text(description))});
