@@ -1,16 +1,16 @@
 #include "settings/settings.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "ascii_case.h"
 #include "settings/address_checks.h"
 #include "settings/small_file.h"
+#include "settings/toml_reading.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
 
@@ -307,22 +307,17 @@ bool is_old_form(std::string_view line) {
   return line.empty() || (line.front() != '"' && line.front() != '\'');
 }
 
-Failure not_toml(std::string_view content, const toml::parse_error& error) {
-  const int line = line_of(error.source());
-  if (is_old_form(line_at(content, line))) {
-    return {line,
+Failure not_toml(std::string_view content, const TomlFailure& failure) {
+  if (is_old_form(line_at(content, failure.line))) {
+    return {failure.line,
             {"the settings file is TOML now: values are quoted strings and comments start with "
              "'#', e.g. interface1 = \"https://example.org\"",
              "设置文件现在是 TOML 格式：值要加引号，注释以“#”开头，例如 interface1 = "
              "\"https://example.org\""_gbk}};
   }
-  // On one line, whatever the text quoted in it holds.
-  std::string description(error.description());
-  std::replace_if(
-      description.begin(), description.end(),
-      [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-  return {line,
-          {"not TOML: " + description, concat_text("不是有效的 TOML："_gbk, Text(description))}};
+  return {failure.line,
+          {"not TOML: " + failure.description,
+           concat_text("不是有效的 TOML："_gbk, Text(failure.description))}};
 }
 
 std::optional<Failure> read_settings(std::string_view content, Settings& settings) {
@@ -332,12 +327,11 @@ std::optional<Failure> read_settings(std::string_view content, Settings& setting
                    {"the line holds a zero byte; a settings file is UTF-8 text",
                     "这一行含有零字节：设置文件应为 UTF-8 文本"_gbk}};
   }
-  try {
-    const toml::table root = toml::parse(content);
-    return SettingsReader(settings).read(root);
-  } catch (const toml::parse_error& error) {
-    return not_toml(content, error);
+  std::variant<toml::table, TomlFailure> read = read_toml(content);
+  if (const auto* failure = std::get_if<TomlFailure>(&read)) {
+    return not_toml(content, *failure);
   }
+  return SettingsReader(settings).read(std::get<toml::table>(read));
 }
 
 SettingsError make_error(const std::filesystem::path& file, int line, SettingProblem problem) {

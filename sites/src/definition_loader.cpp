@@ -1,13 +1,13 @@
 #include "sites/definition_loader.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <variant>
 
 #include "settings/address_checks.h"
 #include "settings/small_file.h"
+#include "settings/toml_reading.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
 
@@ -497,15 +497,6 @@ class DefinitionReader {
   std::optional<Failure> failure_;
 };
 
-// toml++'s description of a parse error, on one line whatever the text
-// quoted in it holds.
-std::string one_line(std::string_view description) {
-  std::string line(description);
-  std::replace_if(
-      line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-  return line;
-}
-
 SettingProblem too_large() {
   return {"it is larger than 1 MiB, too large for a site definition",
           "文件超过 1 MiB，不像是站点定义"_gbk};
@@ -542,16 +533,14 @@ LoadedDefinition parse_definition(std::string_view id, std::string_view text,
     loaded.error = make_error(file, 0, too_large());
     return loaded;
   }
-  toml::table root;
-  try {
-    root = toml::parse(text);
-  } catch (const toml::parse_error& error) {
-    const std::string description = one_line(error.description());
-    loaded.error = make_error(
-        file, line_of(error.source()),
-        {"not TOML: " + description, concat_text("不是有效的 TOML："_gbk, Text(description))});
+  std::variant<toml::table, TomlFailure> read = read_toml(text);
+  if (const auto* failure = std::get_if<TomlFailure>(&read)) {
+    loaded.error = make_error(file, failure->line,
+                              {"not TOML: " + failure->description,
+                               concat_text("不是有效的 TOML："_gbk, Text(failure->description))});
     return loaded;
   }
+  const toml::table& root = std::get<toml::table>(read);
   DefinitionReader reader(id);
   SiteDefinition site = reader.read(root);
   if (const std::optional<Failure> failure = reader.failure()) {
