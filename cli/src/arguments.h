@@ -10,7 +10,10 @@
 
 namespace sms::cli {
 
-enum class Command { help, numbers, message, watch, code };
+enum class Command { help, numbers, message, watch, code, sites, sites_show, check };
+
+// What check --page reads a saved page as.
+enum class PageKind { numbers, message };
 
 inline constexpr std::chrono::seconds kDefaultCodeTimeout{120};
 
@@ -18,7 +21,8 @@ inline constexpr std::chrono::seconds kDefaultCodeTimeout{120};
 // members that matter: {.command = Command::numbers, .interface_number = 1}.
 struct Arguments {
   Command command = Command::help;
-  int interface_number = 0;               // 1..4
+  int interface_number = 0;               // 1..4; 0 when the site is named by --site
+  std::string site{};                     // --site ID, and the ID of 'sites show'
   std::string number{};                   // UTF-8, as given
   std::optional<std::string> base_url{};  // checked and in its usual form, no trailing "/"
   std::optional<std::string> config{};    // the settings file named by --config
@@ -27,6 +31,11 @@ struct Arguments {
   bool new_only = false;                  // watch: print a message only when it changed
   std::chrono::seconds timeout = kDefaultCodeTimeout;  // code: 0 is the first fetch only
   bool since_now = false;  // code: only a message other than the first one seen
+  // check: the sites named, in the order given (-i N as "interfaceN"), each
+  // once; none: every site.
+  std::vector<std::string> sites{};
+  std::optional<std::string> page{};       // check --page FILE: a saved page, read offline
+  PageKind page_kind = PageKind::numbers;  // check --as
 
   bool operator==(const Arguments&) const = default;
 };

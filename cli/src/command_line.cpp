@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 
 #include "help_formatter.h"
 #include "settings/address_checks.h"
+#include "sites/definition_loader.h"
+#include "sites/site_definition.h"
 
 namespace sms::cli {
 namespace {
@@ -56,6 +59,18 @@ CLI::Validator base_url() {
           ""};
 }
 
+// A site's id, as its definition file is named.
+CLI::Validator site_id() {
+  return {[](const std::string& text) {
+            return std::string(is_site_id(text)
+                                   ? ""
+                                   : "takes a site's id (letters, digits, '-', '_' and '.'), as "
+                                     "'sms-fetch sites' lists them, not '" +
+                                         text + "'");
+          },
+          ""};
+}
+
 // CLI11 would read "--json=yes" as "--json"; a flag given a value is refused.
 CLI::Validator no_value() {
   return {
@@ -65,11 +80,26 @@ CLI::Validator no_value() {
 
 // ---- Options, each added the same way to every command that takes it
 
-void add_interface_option(CLI::App& command, Arguments& arguments) {
-  command.add_option("-i,--interface", arguments.interface_number, "the interface, 1 to 4")
-      ->type_name("N")
-      ->required()
-      ->transform(whole_number(1, 4, "a whole number from 1 to 4"));
+constexpr const char* kInterfaceHelp = "the interface, 1 to 4";
+constexpr const char* kSiteHelp = "the site by its id, as 'sms-fetch sites' lists them";
+
+// The site a fetch goes to: the interface in a slot, or any site by its id.
+void add_site_options(CLI::App& command, Arguments& arguments) {
+  CLI::Option* interface =
+      command.add_option("-i,--interface", arguments.interface_number, kInterfaceHelp)
+          ->type_name("N")
+          ->transform(whole_number(1, 4, "a whole number from 1 to 4"))
+          ->group(kOneNeededGroup);
+  CLI::Option* site = command.add_option("--site", arguments.site, kSiteHelp)
+                          ->type_name("ID")
+                          ->check(site_id())
+                          ->excludes(interface)
+                          ->group(kOneNeededGroup);
+  command.parse_complete_callback([interface, site] {
+    if (interface->count() == 0 && site->count() == 0) {
+      throw CLI::ValidationError("--interface is required (or --site ID)");
+    }
+  });
 }
 
 void add_number_option(CLI::App& command, Arguments& arguments) {
@@ -79,15 +109,7 @@ void add_number_option(CLI::App& command, Arguments& arguments) {
       ->check(not_empty());
 }
 
-// Where the site's address comes from.
-void add_address_options(CLI::App& command, Arguments& arguments) {
-  command
-      .add_option("--base-url", arguments.base_url,
-                  "the site's scheme and host, e.g. http://127.0.0.1:18081\n"
-                  "(default: the settings file's, else the address the\n"
-                  "program was built with)")
-      ->type_name("URL")
-      ->transform(base_url());
+void add_config_option(CLI::App& command, Arguments& arguments) {
   command
       .add_option("--config", arguments.config,
                   "the settings file (default:\n"
@@ -95,6 +117,18 @@ void add_address_options(CLI::App& command, Arguments& arguments) {
                   "~/.config/sms-receiver/sms-receiver.conf)")
       ->type_name("FILE")
       ->check(not_empty());
+}
+
+// Where the site's address comes from.
+void add_address_options(CLI::App& command, Arguments& arguments) {
+  command
+      .add_option("--base-url", arguments.base_url,
+                  "the site's scheme and host, e.g. http://127.0.0.1:18081\n"
+                  "(default: the settings file's, else the definition's,\n"
+                  "else the address the program was built with)")
+      ->type_name("URL")
+      ->transform(base_url());
+  add_config_option(command, arguments);
 }
 
 void add_flag(CLI::App& command, const std::string& name, bool& value,
@@ -107,8 +141,8 @@ void add_flag(CLI::App& command, const std::string& name, bool& value,
 
 void add_json_flag(CLI::App& command, Arguments& arguments) {
   add_flag(command, "--json", arguments.json,
-           "numbers, message, watch: print each result as one line\n"
-           "of JSON");
+           "numbers, message, watch, check: print each result as\n"
+           "one line of JSON; sites: the list as one JSON array");
 }
 
 // ---- Commands
@@ -125,7 +159,7 @@ void add_numbers_command(CLI::App& app, Arguments& arguments) {
   CLI::App& numbers = add_command(app, arguments, Command::numbers, "numbers",
                                   "print the site's numbers, one row per line: sequence number,\n"
                                   "country and phone number separated by tabs, top row first");
-  add_interface_option(numbers, arguments);
+  add_site_options(numbers, arguments);
   add_address_options(numbers, arguments);
   add_json_flag(numbers, arguments);
 }
@@ -133,7 +167,7 @@ void add_numbers_command(CLI::App& app, Arguments& arguments) {
 void add_message_command(CLI::App& app, Arguments& arguments) {
   CLI::App& message = add_command(app, arguments, Command::message, "message",
                                   "print the first message of NUMBER as a log entry");
-  add_interface_option(message, arguments);
+  add_site_options(message, arguments);
   add_number_option(message, arguments);
   add_address_options(message, arguments);
   add_json_flag(message, arguments);
@@ -143,7 +177,7 @@ void add_watch_command(CLI::App& app, Arguments& arguments) {
   CLI::App& watch = add_command(app, arguments, Command::watch, "watch",
                                 "fetch the first message of NUMBER every 4 seconds, K times or\n"
                                 "until interrupted (Ctrl+C)");
-  add_interface_option(watch, arguments);
+  add_site_options(watch, arguments);
   add_number_option(watch, arguments);
   add_address_options(watch, arguments);
   watch.add_option("--count", arguments.count, "watch: stop after K fetches")
@@ -160,7 +194,7 @@ void add_code_command(CLI::App& app, Arguments& arguments) {
                                "fetch the first message of NUMBER at once and then every 4\n"
                                "seconds until one holds a verification code; print the code\n"
                                "alone on one line");
-  add_interface_option(code, arguments);
+  add_site_options(code, arguments);
   add_number_option(code, arguments);
   add_address_options(code, arguments);
   code.add_option_function<int>(
@@ -182,17 +216,98 @@ void add_code_command(CLI::App& app, Arguments& arguments) {
   });
 }
 
+void add_sites_command(CLI::App& app, Arguments& arguments) {
+  CLI::App& sites = add_command(app, arguments, Command::sites, "sites",
+                                "list every site, one per line: id, name, slot (the interface\n"
+                                "it is, or -), where it is defined (built in, or the user's\n"
+                                "file), its base URL and where that comes from");
+  add_config_option(sites, arguments);
+  add_json_flag(sites, arguments);
+  sites.require_subcommand(0, 1);
+
+  CLI::App& show = add_command(sites, arguments, Command::sites_show, "show",
+                               "print the definition of site ID in force, as TOML that can\n"
+                               "be saved in the sites folder and edited");
+  show.add_option("ID", arguments.site, "sites show: the site's id")->required()->check(site_id());
+  add_config_option(show, arguments);
+}
+
+void add_check_command(CLI::App& app, Arguments& arguments) {
+  CLI::App& check = add_command(app, arguments, Command::check, "check",
+                                "fetch the number list of each site named (every site when none\n"
+                                "is) and the first number's message page, all sites at once,\n"
+                                "and say in one line per site whether it works and why not;\n"
+                                "with --page, read a saved page instead, as --as says");
+  // Here -i and --site may name several sites, mixed.
+  auto interfaces = std::make_shared<std::vector<int>>();
+  auto ids = std::make_shared<std::vector<std::string>>();
+  CLI::Option* interface = check.add_option("-i,--interface", *interfaces, kInterfaceHelp)
+                               ->type_name("N")
+                               ->expected(1)
+                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                               ->transform(whole_number(1, 4, "a whole number from 1 to 4"));
+  CLI::Option* site = check.add_option("--site", *ids, kSiteHelp)
+                          ->type_name("ID")
+                          ->expected(1)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                          ->check(site_id());
+  add_config_option(check, arguments);
+  add_json_flag(check, arguments);
+  CLI::Option* page =
+      check.add_option("--page", arguments.page, "check: a page saved from the site, UTF-8")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  CLI::Option* kind = check
+                          .add_option("--as", arguments.page_kind,
+                                      "check --page: read the page as the site's number\n"
+                                      "list (numbers) or as a number's message page (message)")
+                          ->type_name("KIND")
+                          ->transform(CLI::CheckedTransformer(std::map<std::string, PageKind>{
+                                                                  {"numbers", PageKind::numbers},
+                                                                  {"message", PageKind::message}})
+                                          .description(""));
+  page->needs(kind);
+  kind->needs(page);
+  page->excludes("--json");
+
+  // The sites in the order given, each once.
+  check.final_callback([&check, &arguments, interface, site, interfaces, ids, page] {
+    std::size_t next_interface = 0;
+    std::size_t next_id = 0;
+    for (const CLI::Option* option : check.parse_order()) {
+      std::string id;
+      if (option == interface) {
+        id = slot_id((*interfaces)[next_interface++]);
+      } else if (option == site) {
+        id = (*ids)[next_id++];
+      } else {
+        continue;
+      }
+      if (std::find(arguments.sites.begin(), arguments.sites.end(), id) == arguments.sites.end()) {
+        arguments.sites.push_back(std::move(id));
+      }
+    }
+    if (page->count() > 0 && arguments.sites.size() != 1) {
+      throw CLI::ValidationError("--page reads the page of one site: name it with --site ID");
+    }
+  });
+}
+
 }  // namespace
 
 void define_command_line(CLI::App& app, Arguments& arguments) {
   app.name("sms-fetch");
-  app.description("Reads the receive-SMS sites of interfaces 1 to 4 (\"接口1\" to \"接口4\").");
+  app.description(
+      "Reads the receive-SMS sites: interfaces 1 to 4 (\"接口1\" to \"接口4\") and the\n"
+      "sites defined in $XDG_CONFIG_HOME/sms-receiver/sites (else\n"
+      "~/.config/sms-receiver/sites), one TOML file per site.");
   // The help lists the options shared by several commands first.
-  app.formatter(std::make_shared<HelpFormatter>(
-      std::vector<std::string>{"--interface", "--number", "--base-url", "--config", "--json"}));
+  app.formatter(std::make_shared<HelpFormatter>(std::vector<std::string>{
+      "--interface", "--site", "--number", "--base-url", "--config", "--json"}));
   app.footer(
-      "Output is UTF-8. Exit status: 0 success, 1 a site did not answer, 2 usage error\n"
-      "(or a settings file that cannot be used), 3 'code' got no verification code.");
+      "Output is UTF-8. Exit status: 0 success, 1 a site did not answer (check: a site\n"
+      "does not work), 2 usage error (or a settings file that cannot be used, or an\n"
+      "unknown site), 3 'code' got no verification code.");
   // --help is looked for before parsing (parse_arguments).
   app.set_help_flag();
   // One command; a command's name after it is an argument too many.
@@ -202,6 +317,8 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
   add_message_command(app, arguments);
   add_watch_command(app, arguments);
   add_code_command(app, arguments);
+  add_sites_command(app, arguments);
+  add_check_command(app, arguments);
 }
 
 }  // namespace sms::cli

@@ -9,7 +9,7 @@ namespace sms::cli {
 namespace {
 
 constexpr std::size_t kWidth = 80;          // usage lines wrap before this column
-constexpr std::size_t kCommandColumn = 12;  // where a command's description starts
+constexpr std::size_t kCommandColumn = 14;  // where a command's description starts
 constexpr std::size_t kOptionColumn = 22;   // where an option's description starts
 
 struct Command {
@@ -39,19 +39,42 @@ bool shown(const CLI::Option& option) {
   return !option.get_group().empty();
 }
 
-// As a usage line shows it: "-i N", "[--base-url URL]", "[--json]".
-std::string usage_item(const CLI::Option& option) {
-  std::string item;
+// "-i N", "--json", "ID".
+std::string bare_item(const CLI::Option& option) {
   if (!option.nonpositional()) {
-    item = option.get_name(true);
-  } else {
-    item = option.get_snames().empty() ? "--" + option.get_lnames().front()
-                                       : "-" + option.get_snames().front();
-    if (takes_value(option)) {
-      item += " " + option.get_type_name();
+    return option.get_name(true);
+  }
+  std::string item = option.get_snames().empty() ? "--" + option.get_lnames().front()
+                                                 : "-" + option.get_snames().front();
+  if (takes_value(option)) {
+    item += " " + option.get_type_name();
+  }
+  return item;
+}
+
+// As a usage line shows it: "-i N", "[--base-url URL]", "[--json]", and
+// "[--site ID]..." for an option that may be given again.
+std::string usage_item(const CLI::Option& option) {
+  const std::string item = bare_item(option);
+  const std::string again =
+      option.get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll ? "..." : "";
+  return (option.get_required() ? item : "[" + item + "]") + again;
+}
+
+bool in_choice(const CLI::Option& option) {
+  return option.get_group() == kOneNeededGroup;
+}
+
+// "(-i N | --site ID)"; the others of the choice are not shown again.
+std::string choice_item(const CLI::Option& option, std::vector<const CLI::Option*>& chosen) {
+  std::string item = bare_item(option);
+  for (const CLI::Option* other : option.get_excludes()) {
+    if (in_choice(*other)) {
+      item += " | " + bare_item(*other);
+      chosen.push_back(other);
     }
   }
-  return option.get_required() ? item : "[" + item + "]";
+  return "(" + item + ")";
 }
 
 // As the option table names it: "-i, --interface N".
@@ -72,12 +95,16 @@ std::string table_name(const CLI::Option& option) {
   return names;
 }
 
-// "  name" and then the description from column on, its later lines indented
-// to the same column.
+// "  name" and then the description from column on (on the next line when
+// the name reaches the column), its later lines indented to the same column.
 void add_row(std::string& out, const std::string& name, const std::string& description,
              std::size_t column) {
   std::string row = "  " + name;
-  row.resize(std::max(column, row.size() + 1), ' ');
+  if (row.size() >= column) {
+    out += row + '\n';
+    row.clear();
+  }
+  row.resize(column, ' ');
   std::string_view rest = description;
   for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
     out += row;
@@ -93,11 +120,13 @@ void add_row(std::string& out, const std::string& name, const std::string& descr
 
 void add_usage_line(std::string& out, const std::string& head, const CLI::App& command) {
   std::string line = head;
+  std::vector<const CLI::Option*> chosen;  // shown already, in a choice
   for (const CLI::Option* option : command.get_options()) {
-    if (!shown(*option)) {
+    if (!shown(*option) || std::find(chosen.begin(), chosen.end(), option) != chosen.end()) {
       continue;
     }
-    const std::string item = usage_item(*option);
+    const std::string item =
+        in_choice(*option) ? choice_item(*option, chosen) : usage_item(*option);
     if (line.size() + 1 + item.size() > kWidth && line.size() > head.size()) {
       out += line + '\n';
       line.assign(head.size(), ' ');

@@ -11,6 +11,10 @@
 
 namespace sms::cli {
 
+// The help group of options of which exactly one is needed (each excludes
+// the others): a usage line shows them as one choice, "(-i N | --site ID)".
+inline constexpr const char* kOneNeededGroup = "One of";
+
 class HelpFormatter final : public CLI::FormatterBase {
  public:
   // option_order names options (as "--interface") in the order the option

@@ -27,6 +27,18 @@ json rows_value(const std::vector<NumberRow>& rows) {
   return array;
 }
 
+// A failure names the interface of a site in a slot, any other site by its id.
+template <typename Result>
+json failure_head(const Result& result) {
+  json head = json::object();
+  if (result.interface_number > 0) {
+    head["interface"] = result.interface_number;
+  } else {
+    head["site"] = result.site_id;
+  }
+  return head;
+}
+
 }  // namespace
 
 std::string report_text(const Text& line) {
@@ -76,9 +88,10 @@ std::string message_json(const std::string& phone_number, const Message& message
 }
 
 std::string failure_json(const MessageRunResult& result) {
-  return line_of({{"interface", result.interface_number},
-                  {"error", failure_kind(result.failure)},
-                  {"line", report_text(failure_line(result))}});
+  json failure = failure_head(result);
+  failure["error"] = failure_kind(result.failure);
+  failure["line"] = report_text(failure_line(result));
+  return line_of(failure);
 }
 
 std::string failure_json(const NumberRunResult& result) {
@@ -88,11 +101,12 @@ std::string failure_json(const NumberRunResult& result) {
   }
   const HttpFailure first =
       result.unanswered.empty() ? HttpFailure::other : result.unanswered.front().failure;
-  return line_of({{"interface", result.interface_number},
-                  {"error", failure_kind(first)},
-                  {"line", report_text(failure_line(result))},
-                  {"rows", rows_value(result.rows)},
-                  {"unanswered", std::move(unanswered)}});
+  json failure = failure_head(result);
+  failure["error"] = failure_kind(first);
+  failure["line"] = report_text(failure_line(result));
+  failure["rows"] = rows_value(result.rows);
+  failure["unanswered"] = std::move(unanswered);
+  return line_of(failure);
 }
 
 }  // namespace sms::cli

@@ -8,6 +8,7 @@
 //   message  {"number": "...", "source": "...", "content": "...", "time": "...",
 //             "code": "731508" or null}
 //   failure  {"interface": 3, "error": "connection", "line": "接口3：..."}
+//            (a site in no slot: "site": "its-id" in place of "interface")
 //            a number run adds the rows it got from the pages that did answer
 //            and the pages that did not:
 //            "rows": [...], "unanswered": [{"page": 3, "error": "timeout"}, ...]

@@ -3,13 +3,16 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <utility>
 
 #include "arguments.h"
+#include "check_command.h"
 #include "commands.h"
 #include "site_settings.h"
+#include "sites_command.h"
 
 namespace {
 
@@ -64,24 +67,41 @@ int main(int argc, char** argv) {
     std::cerr << "sms-fetch: " << chosen.error << "\n";
     return 2;
   }
-  for (const sms::DefinitionError& error : chosen.definition_errors) {
+  const sms::cli::LoadedSites& sites = chosen.sites;
+  for (const sms::DefinitionError& error : sites.catalog.errors) {
     std::cerr << "sms-fetch: " << sms::describe(error) << "\n";
   }
-  const sms::cli::FetchSetup& setup = chosen.setup;
+  switch (arguments.command) {
+    case sms::cli::Command::sites:
+      return sms::cli::run_sites(arguments, sites, std::cout);
+    case sms::cli::Command::sites_show:
+      return sms::cli::run_sites_show(arguments, sites, std::cout, std::cerr);
+    case sms::cli::Command::check:
+      return arguments.page ? sms::cli::run_check_page(arguments, sites, std::cout, std::cerr)
+                            : sms::cli::run_check(arguments, sites, std::cout, std::cerr);
+    default:
+      break;
+  }
+
+  const std::optional<sms::cli::FetchSetup> setup = sms::cli::fetch_setup(sites, arguments);
+  if (!setup) {
+    std::cerr << "sms-fetch: " << sms::cli::unknown_site(arguments.site) << "\n";
+    return 2;
+  }
   switch (arguments.command) {
     case sms::cli::Command::numbers:
-      return sms::cli::run_numbers(arguments, setup, std::cout, std::cerr);
+      return sms::cli::run_numbers(arguments, *setup, std::cout, std::cerr);
     case sms::cli::Command::message:
-      return sms::cli::run_message(arguments, setup, std::cout, std::cerr);
+      return sms::cli::run_message(arguments, *setup, std::cout, std::cerr);
     case sms::cli::Command::watch:
       return run_until_interrupted([&](std::stop_token stop) {
-        return sms::cli::run_watch(arguments, setup, std::cout, std::cerr, std::move(stop));
+        return sms::cli::run_watch(arguments, *setup, std::cout, std::cerr, std::move(stop));
       });
     case sms::cli::Command::code:
       return run_until_interrupted([&](std::stop_token stop) {
-        return sms::cli::run_code(arguments, setup, std::cout, std::cerr, std::move(stop));
+        return sms::cli::run_code(arguments, *setup, std::cout, std::cerr, std::move(stop));
       });
-    case sms::cli::Command::help:
+    default:
       break;
   }
   return 0;

@@ -3,9 +3,12 @@
 #include <system_error>
 #include <utility>
 
-#include "settings/settings.h"
-
 namespace sms::cli {
+
+ChosenSite LoadedSites::choose(const CatalogSite& site,
+                               const std::optional<std::string>& command_line_url) const {
+  return choose_site(site, settings, default_site_urls(), command_line_url);
+}
 
 ChosenSettings choose_settings(const Arguments& arguments,
                                const std::filesystem::path& sites_folder) {
@@ -20,19 +23,31 @@ ChosenSettings choose_settings(const Arguments& arguments,
     chosen.error = *arguments.config + ": no such file";
     return chosen;
   }
-  const LoadedSettings loaded = load_settings(file);
+  LoadedSettings loaded = load_settings(file);
   if (loaded.error) {
     chosen.error = describe(*loaded.error);
     return chosen;
   }
-  SiteCatalog catalog = load_site_catalog(sites_folder);
-  chosen.setup.site = choose_site(catalog.slot(arguments.interface_number), loaded.settings,
-                                  default_site_urls(), arguments.base_url);
-  chosen.setup.proxy = loaded.settings.proxy;
-  chosen.setup.settings_file = file;
-  chosen.setup.sites_folder = sites_folder;
-  chosen.definition_errors = std::move(catalog.errors);
+  chosen.sites.settings = std::move(loaded.settings);
+  chosen.sites.catalog = load_site_catalog(sites_folder);
+  chosen.sites.settings_file = file;
+  chosen.sites.sites_folder = sites_folder;
   return chosen;
+}
+
+std::optional<FetchSetup> fetch_setup(const LoadedSites& sites, const Arguments& arguments) {
+  const CatalogSite* site = arguments.interface_number > 0
+                                ? &sites.catalog.slot(arguments.interface_number)
+                                : sites.catalog.find(arguments.site);
+  if (site == nullptr) {
+    return std::nullopt;
+  }
+  return FetchSetup{sites.choose(*site, arguments.base_url), sites.settings.proxy,
+                    sites.settings_file, sites.sites_folder};
+}
+
+std::string unknown_site(const std::string& id) {
+  return "unknown site '" + id + "'; 'sms-fetch sites' lists the sites";
 }
 
 }  // namespace sms::cli

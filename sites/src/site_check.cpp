@@ -37,7 +37,10 @@ SiteProbe probe_site(const SiteTarget& site, const RunOptions& options) {
   probe.numbers = std::move(pages.result);
   probe.numbers.rows = std::move(list.list.rows);
   probe.numbers.cut = list.list.cut;
-  probe.numbers_missing = std::move(list.missing);
+  // Pages that did not answer lack every marker; that says nothing of the layout.
+  if (static_cast<int>(probe.numbers.unanswered.size()) < probe.numbers.page_count) {
+    probe.numbers_missing = std::move(list.missing);
+  }
 
   if (probe.numbers.rows.empty()) {
     probe.verdict =

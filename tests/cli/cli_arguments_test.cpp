@@ -16,7 +16,9 @@ void PrintTo(const Arguments& a, std::ostream* out) {
        << a.number << "', --base-url '" << a.base_url.value_or("(none)") << "', --config '"
        << a.config.value_or("(none)") << "', --json " << a.json << ", --count "
        << (a.count ? std::to_string(*a.count) : "(none)") << ", --new-only " << a.new_only
-       << ", --timeout " << a.timeout.count() << ", --since-now " << a.since_now << "}";
+       << ", --timeout " << a.timeout.count() << ", --since-now " << a.since_now << ", --site '"
+       << a.site << "', sites " << ::testing::PrintToString(a.sites) << ", --page '"
+       << a.page.value_or("(none)") << "', --as " << static_cast<int>(a.page_kind) << "}";
 }
 
 namespace {
@@ -83,6 +85,39 @@ TEST(CliArguments, Accepted) {
        {.command = Command::watch, .interface_number = 1, .number = "170", .count = 10}},
       {{"code", "-i", "01", "-n", "170", "--timeout=010"},
        {.command = Command::code, .interface_number = 1, .number = "170", .timeout = seconds(10)}},
+      // A site by its id, in place of an interface.
+      {{"numbers", "--site", "my-site"}, {.command = Command::numbers, .site = "my-site"}},
+      {{"message", "--site=interface2", "-n", "170"},
+       {.command = Command::message, .site = "interface2", .number = "170"}},
+      {{"watch", "--site", "a.b", "-n", "170", "--count", "1"},
+       {.command = Command::watch, .site = "a.b", .number = "170", .count = 1}},
+      {{"code", "--site", "x", "-n", "170", "--base-url", "http://127.0.0.1:9"},
+       {.command = Command::code,
+        .site = "x",
+        .number = "170",
+        .base_url = "http://127.0.0.1:9",
+        .timeout = seconds(120)}},
+      {{"sites"}, {.command = Command::sites}},
+      {{"sites", "--json", "--config", "my.conf"},
+       {.command = Command::sites, .config = "my.conf", .json = true}},
+      {{"sites", "show", "interface3"}, {.command = Command::sites_show, .site = "interface3"}},
+      {{"sites", "show", "mine", "--config", "my.conf"},
+       {.command = Command::sites_show, .site = "mine", .config = "my.conf"}},
+      // check names sites in the order given, each once; none is every site.
+      {{"check"}, {.command = Command::check}},
+      {{"check", "--json"}, {.command = Command::check, .json = true}},
+      {{"check", "-i", "3", "--site", "mine", "-i1", "--site", "interface3"},
+       {.command = Command::check, .sites = {"interface3", "mine", "interface1"}}},
+      {{"check", "--site", "mine", "--page", "/dev/null", "--as", "message"},
+       {.command = Command::check,
+        .sites = {"mine"},
+        .page = "/dev/null",
+        .page_kind = PageKind::message}},
+      {{"check", "--as=numbers", "-i", "2", "--page=/dev/null"},
+       {.command = Command::check,
+        .sites = {"interface2"},
+        .page = "/dev/null",
+        .page_kind = PageKind::numbers}},
       {{"--help"}, {}},
       {{"message", "-i", "9", "-h"}, {}},
       {{"bogus", "--help"}, {}},
@@ -161,6 +196,29 @@ TEST(CliArguments, Rejected) {
       {{"code", "-i", "1", "-n", "170", "--timeout", "99999999999"}, "--timeout: takes"},
       // With no second fetch, no message could ever be new.
       {{"code", "-i", "1", "-n", "170", "--since-now", "--timeout", "0"}, "--since-now needs"},
+      // A site by its id.
+      {{"numbers", "-i", "1", "--site", "mine"}, "excludes"},
+      {{"message", "--site", "mine", "-i", "1", "-n", "170"}, "excludes"},
+      {{"numbers", "--site", "my site"}, "--site: takes a site's id"},
+      {{"numbers", "--site", ""}, "--site: takes a site's id"},
+      {{"numbers", "--site", "a", "--site", "b"}, "given twice"},
+      {{"numbers", "--json"}, "--interface is required (or --site ID)"},
+      {{"sites", "show"}, "ID is required"},
+      {{"sites", "show", "a", "b"}, "unexpected argument 'b'"},
+      {{"sites", "show", "a b"}, "takes a site's id"},
+      {{"sites", "-i", "1"}, "-i belongs to"},
+      {{"sites", "list"}, "unexpected argument 'list'"},
+      {{"check", "-i", "5"}, "1 to 4"},
+      {{"check", "-n", "170"}, "-n belongs to"},
+      {{"check", "--base-url", "http://a.example"}, "--base-url belongs to"},
+      {{"check", "--site", "mine", "--page", "/dev/null"}, "--page requires --as"},
+      {{"check", "--site", "mine", "--as", "numbers"}, "--as requires --page"},
+      {{"check", "--site", "mine", "--page", "/dev/null", "--as", "rows"}, "--as"},
+      {{"check", "--site", "mine", "--page", "/no/such/page.html", "--as", "numbers"}, "--page"},
+      {{"check", "--page", "/dev/null", "--as", "numbers"}, "--page reads the page of one site"},
+      {{"check", "-i", "1", "-i", "2", "--page", "/dev/null", "--as", "numbers"},
+       "--page reads the page of one site"},
+      {{"check", "-i", "1", "--page", "/dev/null", "--as", "numbers", "--json"}, "excludes"},
   };
   for (const auto& [args, fragment] : cases) {
     const ParseResult result = parse_arguments(args);
@@ -182,36 +240,53 @@ TEST(CliArguments, RefusedBaseUrlIsNotRepeated) {
 // The help is laid out from the commands' definitions; this is what users read.
 TEST(CliArguments, HelpText) {
   EXPECT_EQ(usage(),
-            "usage: sms-fetch numbers -i N [--base-url URL] [--config FILE] [--json]\n"
-            "       sms-fetch message -i N -n NUMBER [--base-url URL] [--config FILE]\n"
+            "usage: sms-fetch numbers (-i N | --site ID) [--base-url URL] [--config FILE]\n"
             "                         [--json]\n"
-            "       sms-fetch watch -i N -n NUMBER [--base-url URL] [--config FILE]\n"
-            "                       [--count K] [--new-only] [--json]\n"
-            "       sms-fetch code -i N -n NUMBER [--base-url URL] [--config FILE]\n"
-            "                      [--timeout SECONDS] [--since-now]\n"
+            "       sms-fetch message (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                         [--config FILE] [--json]\n"
+            "       sms-fetch watch (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                       [--config FILE] [--count K] [--new-only] [--json]\n"
+            "       sms-fetch code (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                      [--config FILE] [--timeout SECONDS] [--since-now]\n"
+            "       sms-fetch sites [--config FILE] [--json]\n"
+            "       sms-fetch sites show ID [--config FILE]\n"
+            "       sms-fetch check [-i N]... [--site ID]... [--config FILE] [--json]\n"
+            "                       [--page FILE] [--as KIND]\n"
             "       sms-fetch --help\n"
             "\n"
-            "Reads the receive-SMS sites of interfaces 1 to 4 (\"接口1\" to \"接口4\").\n"
+            "Reads the receive-SMS sites: interfaces 1 to 4 (\"接口1\" to \"接口4\") and the\n"
+            "sites defined in $XDG_CONFIG_HOME/sms-receiver/sites (else\n"
+            "~/.config/sms-receiver/sites), one TOML file per site.\n"
             "\n"
-            "  numbers   print the site's numbers, one row per line: sequence number,\n"
-            "            country and phone number separated by tabs, top row first\n"
-            "  message   print the first message of NUMBER as a log entry\n"
-            "  watch     fetch the first message of NUMBER every 4 seconds, K times or\n"
-            "            until interrupted (Ctrl+C)\n"
-            "  code      fetch the first message of NUMBER at once and then every 4\n"
-            "            seconds until one holds a verification code; print the code\n"
-            "            alone on one line\n"
+            "  numbers     print the site's numbers, one row per line: sequence number,\n"
+            "              country and phone number separated by tabs, top row first\n"
+            "  message     print the first message of NUMBER as a log entry\n"
+            "  watch       fetch the first message of NUMBER every 4 seconds, K times or\n"
+            "              until interrupted (Ctrl+C)\n"
+            "  code        fetch the first message of NUMBER at once and then every 4\n"
+            "              seconds until one holds a verification code; print the code\n"
+            "              alone on one line\n"
+            "  sites       list every site, one per line: id, name, slot (the interface\n"
+            "              it is, or -), where it is defined (built in, or the user's\n"
+            "              file), its base URL and where that comes from\n"
+            "  sites show  print the definition of site ID in force, as TOML that can\n"
+            "              be saved in the sites folder and edited\n"
+            "  check       fetch the number list of each site named (every site when none\n"
+            "              is) and the first number's message page, all sites at once,\n"
+            "              and say in one line per site whether it works and why not;\n"
+            "              with --page, read a saved page instead, as --as says\n"
             "\n"
             "  -i, --interface N   the interface, 1 to 4\n"
+            "  --site ID           the site by its id, as 'sms-fetch sites' lists them\n"
             "  -n, --number NUMBER the phone number, as shown by 'numbers'\n"
             "  --base-url URL      the site's scheme and host, e.g. http://127.0.0.1:18081\n"
-            "                      (default: the settings file's, else the address the\n"
-            "                      program was built with)\n"
+            "                      (default: the settings file's, else the definition's,\n"
+            "                      else the address the program was built with)\n"
             "  --config FILE       the settings file (default:\n"
             "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
             "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
-            "  --json              numbers, message, watch: print each result as one line\n"
-            "                      of JSON\n"
+            "  --json              numbers, message, watch, check: print each result as\n"
+            "                      one line of JSON; sites: the list as one JSON array\n"
             "  --count K           watch: stop after K fetches\n"
             "  --new-only          watch: print a message only when it differs from the\n"
             "                      one printed before\n"
@@ -219,9 +294,14 @@ TEST(CliArguments, HelpText) {
             "                      fetch only)\n"
             "  --since-now         code: take no code from the message the first fetch\n"
             "                      finds; wait for a new message\n"
+            "  ID                  sites show: the site's id\n"
+            "  --page FILE         check: a page saved from the site, UTF-8\n"
+            "  --as KIND           check --page: read the page as the site's number\n"
+            "                      list (numbers) or as a number's message page (message)\n"
             "\n"
-            "Output is UTF-8. Exit status: 0 success, 1 a site did not answer, 2 usage error\n"
-            "(or a settings file that cannot be used), 3 'code' got no verification code.\n");
+            "Output is UTF-8. Exit status: 0 success, 1 a site did not answer (check: a site\n"
+            "does not work), 2 usage error (or a settings file that cannot be used, or an\n"
+            "unknown site), 3 'code' got no verification code.\n");
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+// sms-fetch check: which sites work and why not, from their pages on line or
+// from a page saved from one of them.
+
+#include "check_command.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "json_output.h"
+#include "result_output.h"
+#include "sites/page_parsers.h"
+#include "sites/sample_sites_hint.h"
+#include "sites/site_check.h"
+#include "text/codepage.h"
+#include "web/http_request.h"
+
+namespace sms::cli {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string dump(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+const char* verdict_words(SiteVerdict verdict) {
+  switch (verdict) {
+    case SiteVerdict::works:
+      return "works";
+    case SiteVerdict::no_answer:
+      return "no answer";
+    case SiteVerdict::error_page:
+      return "error page";
+    case SiteVerdict::layout_changed:
+      break;
+  }
+  return "layout no longer fits";
+}
+
+const char* verdict_word(SiteVerdict verdict) {
+  switch (verdict) {
+    case SiteVerdict::works:
+      return "works";
+    case SiteVerdict::no_answer:
+      return "no_answer";
+    case SiteVerdict::error_page:
+      return "error_page";
+    case SiteVerdict::layout_changed:
+      break;
+  }
+  return "layout_changed";
+}
+
+std::string count_of(std::size_t count, const std::string& what) {
+  return count == 0   ? "no " + what + "s"
+         : count == 1 ? "1 " + what
+                      : std::to_string(count) + " " + what + "s";
+}
+
+// "a", "a and b", "a, b and c".
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == words.size() ? " and " : ", ";
+    }
+    text += words[i];
+  }
+  return text;
+}
+
+std::string marker_text(const MissingMarker& missing) {
+  return missing.key + " " + dump(ansi_to_utf8(missing.marker));
+}
+
+// "; not found: numbers.number.left "+86"", or "".
+std::string not_found(const std::vector<MissingMarker>& missing) {
+  std::vector<std::string> markers;
+  for (const MissingMarker& marker : missing) {
+    markers.push_back(marker_text(marker));
+  }
+  return markers.empty() ? "" : "; not found: " + joined(markers);
+}
+
+// "timeout", or "page 3: timeout, page 7: connection" when the pages differ.
+std::string no_answer_kinds(const std::vector<UnansweredPage>& unanswered, bool name_pages) {
+  std::vector<std::string> kinds;
+  for (const UnansweredPage& page : unanswered) {
+    kinds.push_back((name_pages ? "page " + std::to_string(page.page) + ": " : "") +
+                    failure_kind(page.failure));
+  }
+  return joined(kinds);
+}
+
+std::string list_part(const SiteProbe& probe) {
+  const NumberRunResult& numbers = probe.numbers;
+  const bool several = numbers.page_count > 1;
+  if (static_cast<int>(numbers.unanswered.size()) >= numbers.page_count) {
+    bool alike = true;
+    for (const UnansweredPage& page : numbers.unanswered) {
+      alike = alike && page.failure == numbers.unanswered.front().failure;
+    }
+    if (alike) {
+      return std::string("list: no answer (") + failure_kind(numbers.unanswered.front().failure) +
+             ")";
+    }
+    return "list: no answer (" + no_answer_kinds(numbers.unanswered, several) + ")";
+  }
+  std::string part = "list: ";
+  if (several) {
+    part += std::to_string(numbers.page_count) + " pages, ";
+  }
+  if (!numbers.unanswered.empty()) {
+    part += std::to_string(numbers.unanswered.size()) + " without answer (" +
+            no_answer_kinds(numbers.unanswered, true) + "), ";
+  }
+  part += "HTTP " + std::to_string(numbers.status) + " in " +
+          std::to_string(probe.numbers_time.count()) + " ms, " +
+          count_of(numbers.rows.size(), "number");
+  if (numbers.cut) {
+    part += " (the list was cut there)";
+  }
+  return part;
+}
+
+std::string fields_found(const MessagePageReading& reading) {
+  std::vector<std::string> found;
+  std::vector<std::string> lacking;
+  (reading.sender_found ? found : lacking).push_back("sender");
+  (reading.content_found ? found : lacking).push_back("content");
+  (reading.time_found ? found : lacking).push_back("time");
+  if (found.empty()) {
+    return "no field found";
+  }
+  return joined(found) + " found" + (lacking.empty() ? "" : ", " + joined(lacking) + " not");
+}
+
+std::string message_part(const SiteProbe& probe) {
+  const MessageRunResult& message = *probe.message;
+  std::string part = "message of " + ansi_to_utf8(*probe.first_number) + ": ";
+  if (!message.site_answered()) {
+    return part + "no answer (" + failure_kind(message.failure) + ")";
+  }
+  return part + "HTTP " + std::to_string(message.status) + " in " +
+         std::to_string(probe.message_time.count()) + " ms, " + fields_found(probe.message_reading);
+}
+
+std::string check_line(const SiteProbe& probe) {
+  std::string line = probe.id + ": " + verdict_words(probe.verdict) + "; " + list_part(probe);
+  if (probe.message) {
+    line += "; " + message_part(probe);
+  }
+  std::vector<MissingMarker> missing = probe.numbers_missing;
+  missing.insert(missing.end(), probe.message_reading.missing.begin(),
+                 probe.message_reading.missing.end());
+  return line + not_found(missing) + "\n";
+}
+
+json missing_json(const std::vector<MissingMarker>& missing) {
+  json markers = json::array();
+  for (const MissingMarker& marker : missing) {
+    markers.push_back({{"key", marker.key}, {"marker", ansi_to_utf8(marker.marker)}});
+  }
+  return markers;
+}
+
+std::string check_json(const SiteProbe& probe) {
+  const NumberRunResult& numbers = probe.numbers;
+  json unanswered = json::array();
+  for (const UnansweredPage& page : numbers.unanswered) {
+    unanswered.push_back({{"page", page.page}, {"error", failure_kind(page.failure)}});
+  }
+  json value = {
+      {"site", probe.id},
+      {"interface", probe.interface_number > 0 ? json(probe.interface_number) : json(nullptr)},
+      {"verdict", verdict_word(probe.verdict)},
+      {"works", probe.works()},
+      {"list",
+       {{"pages", numbers.page_count},
+        {"unanswered", std::move(unanswered)},
+        {"status", numbers.status},
+        {"ms", probe.numbers_time.count()},
+        {"numbers", numbers.rows.size()},
+        {"cut", numbers.cut},
+        {"missing", missing_json(probe.numbers_missing)}}},
+      {"message", nullptr}};
+  if (probe.message) {
+    const MessageRunResult& message = *probe.message;
+    const MessagePageReading& reading = probe.message_reading;
+    value["message"] = {
+        {"number", ansi_to_utf8(*probe.first_number)},
+        {"error", message.site_answered() ? json(nullptr) : json(failure_kind(message.failure))},
+        {"status", message.status},
+        {"ms", probe.message_time.count()},
+        {"found",
+         {{"sender", reading.sender_found},
+          {"content", reading.content_found},
+          {"time", reading.time_found}}},
+        {"missing", missing_json(reading.missing)}};
+  }
+  return dump(value) + "\n";
+}
+
+// A saved page: its bytes, within the size a response may have.
+std::optional<Bytes> read_page(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file + ": cannot be read";
+    return std::nullopt;
+  }
+  Bytes bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (bytes.size() > static_cast<std::size_t>(kMaxResponseBytes)) {
+      error = file + ": larger than a site's page may be (64 MiB)";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    error = file + ": cannot be read";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int run_check(const Arguments& arguments, const LoadedSites& sites, std::ostream& out,
+              std::ostream& err) {
+  std::vector<const CatalogSite*> named;
+  if (arguments.sites.empty()) {
+    for (const CatalogSite& site : sites.catalog.sites) {
+      named.push_back(&site);
+    }
+  }
+  for (const std::string& id : arguments.sites) {
+    const CatalogSite* site = sites.catalog.find(id);
+    if (site == nullptr) {
+      err << "sms-fetch: " << unknown_site(id) << "\n";
+      return 2;
+    }
+    named.push_back(site);
+  }
+
+  std::vector<ChosenSite> chosen;
+  std::vector<SiteTarget> targets;
+  for (const CatalogSite* site : named) {
+    chosen.push_back(sites.choose(*site));
+    targets.push_back(chosen.back().target);
+  }
+  const std::vector<SiteProbe> probes = probe_sites(targets, {.proxy = sites.settings.proxy});
+
+  bool all_work = true;
+  std::string hint;
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    const SiteProbe& probe = probes[i];
+    all_work = all_work && probe.works();
+    out << (arguments.json ? check_json(probe) : check_line(probe));
+    if (hint.empty() && !probe.numbers.unanswered.empty() &&
+        sample_sites_hint_applies(chosen[i], probe.numbers.unanswered.front().failure)) {
+      hint = sample_sites_hint_text(sites.settings_file, sites.sites_folder);
+    }
+  }
+  out.flush();
+  if (!hint.empty()) {
+    err << "sms-fetch: " << hint << "\n";
+    err.flush();
+  }
+  return all_work ? 0 : 1;
+}
+
+int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::ostream& out,
+                   std::ostream& err) {
+  const std::string& id = arguments.sites.front();
+  const CatalogSite* site = sites.catalog.find(id);
+  if (site == nullptr) {
+    err << "sms-fetch: " << unknown_site(id) << "\n";
+    return 2;
+  }
+  std::string error;
+  const std::optional<Bytes> bytes = read_page(*arguments.page, error);
+  if (!bytes) {
+    err << "sms-fetch: " << error << "\n";
+    return 2;
+  }
+  const Text page = decode_page(*bytes);
+  const std::string head = id + " on " + *arguments.page + ": ";
+
+  if (arguments.page_kind == PageKind::numbers) {
+    const NumberPageReading reading = read_number_page(site->definition, page);
+    std::string text = head + count_of(reading.list.rows.size(), "number") +
+                       (reading.list.cut ? " (the list was cut there)" : "") +
+                       not_found(reading.missing) + "\n";
+    for (const NumberRow& row : reading.list.rows) {
+      text += ansi_to_utf8(row.sequence) + "\t" + ansi_to_utf8(row.country) + "\t" +
+              ansi_to_utf8(row.number) + "\n";
+    }
+    out << text;
+    out.flush();
+    return reading.list.rows.empty() ? 1 : 0;
+  }
+
+  const MessagePageReading reading = read_message_page(site->definition, page);
+  out << head << fields_found(reading) << not_found(reading.missing) << "\n"
+      << "sender\t" << ansi_to_utf8(reading.message.source) << "\n"
+      << "content\t" << ansi_to_utf8(reading.message.content) << "\n"
+      << "time\t" << ansi_to_utf8(reading.message.time) << "\n";
+  out.flush();
+  return reading.all_found() ? 0 : 1;
+}
+
+}  // namespace sms::cli
