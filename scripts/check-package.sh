@@ -106,6 +106,10 @@ mkdir -p "$home"
 usage=$(HOME=$home XDG_CONFIG_HOME='' "$unpacked/usr/bin/sms-fetch" --help) ||
   fail "usr/bin/sms-fetch --help did not exit with status 0"
 grep -q '^usage: sms-fetch numbers' <<<"$usage" || fail "usr/bin/sms-fetch --help printed no usage: $usage"
+# The built-in sites are in the program itself, not read from /usr/share.
+built_in=$(HOME=$home XDG_CONFIG_HOME='' "$unpacked/usr/bin/sms-fetch" sites | grep -c $'\tbuilt in\t') ||
+  fail "usr/bin/sms-fetch sites listed no built-in site"
+[ "$built_in" -eq 4 ] || fail "usr/bin/sms-fetch sites listed $built_in built-in sites, not 4"
 usage=$(HOME=$home "$unpacked/usr/bin/sample-sites" --help) ||
   fail "usr/bin/sample-sites --help did not exit with status 0"
 grep -q '^usage: sample-sites' <<<"$usage" || fail "usr/bin/sample-sites --help printed no usage: $usage"
