@@ -1,6 +1,6 @@
 #pragma once
 
-// What the runs of an interface give back: the rows of a number list, the
+// What the runs of a site give back: the rows of a number list, the
 // first message of a number's page, and the pages that brought no HTTP
 // response at all. Texts are code page 936; turning them into what people
 // read is each front's business (see run_report.h).

@@ -1,7 +1,8 @@
 #pragma once
 
 // The texts people read about a run, the same for every front: the message
-// entry of the log and the one line that says a site did not answer.
+// entry of the log and the one line that says a site did not answer. A line
+// names a site in a slot "接口N", any other by its name.
 
 #include <cstddef>
 #include <vector>
