@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "environment_change.h"
 #include "recording_server.h"
 #include "sites/site_runs.h"
-#include "support/environment_change.h"
 #include "support/forwarding_proxy.h"
 #include "support/site_test_support.h"
 
