@@ -269,11 +269,11 @@ std::optional<HttpFailure> run_transfer(const RequestObject& object, const Recei
   return forced;
 }
 
-FinishedTransfer finished_transfer(CURL* easy, CURLcode code, long status, const Receiver& receiver,
+FinishedTransfer finished_transfer(CURL* easy, CURLcode code, const Receiver& receiver,
                                    const ExchangeRequest& request) {
   FinishedTransfer transfer;
   transfer.code = code;
-  transfer.status = status;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.status);
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &transfer.connect_status);
   const char* last_url = nullptr;
   curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last_url);
@@ -354,14 +354,12 @@ ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& re
   CURLcode code = CURLE_OK;
   const std::optional<HttpFailure> forced = run_transfer(
       object, receiver, request.timeout_ms, request.timeout_ms * kPhases, request.stop, code);
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  result.failure =
-      forced ? *forced : failure_of(finished_transfer(easy, code, status, receiver, request));
+  const FinishedTransfer transfer = finished_transfer(easy, code, receiver, request);
+  result.failure = forced ? *forced : failure_of(transfer);
   if (result.failure != HttpFailure::none) {
     return result;
   }
-  result.status = static_cast<int>(status);
+  result.status = static_cast<int>(transfer.status);
   result.body = std::move(receiver.body);
   for (const Text& line : receiver.header_lines) {
     if (!result.headers.empty()) {
