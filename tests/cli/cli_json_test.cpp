@@ -225,8 +225,8 @@ TEST(SmsFetchWatchNewOnly, PrintsAMessageOnlyWhenItChanged) {
   const auto result = run_child(kSmsFetch, {"watch", "-i", "1", "-n", "170", "--base-url",
                                             site.base_url(), "--count", "4", "--new-only"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, entry_utf8("170", "1069", "验证码111111", "08:30") +
-                            entry_utf8("170", "1069", "验证码222222", "08:31"));
+  EXPECT_EQ(result.out, printed_entry("170", "1069", "验证码111111", "08:30") +
+                            printed_entry("170", "1069", "验证码222222", "08:31"));
   EXPECT_EQ(result.err, "sms-fetch: 接口1：网站没有响应（连接失败），未能获取短信。\n");
   EXPECT_EQ(requests, 4);
 }
