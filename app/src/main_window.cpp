@@ -71,8 +71,9 @@ void set_edit_box_colours(QWidget& box) {
 
 namespace {
 
-WindowSites built_in_sites_at(const SiteUrls& urls) {
+WindowSites built_in_sites_at(const SiteUrls& urls, std::string proxy) {
   WindowSites sites;
+  sites.proxy = std::move(proxy);
   for (int slot = 1; slot <= kInterfaceCount; ++slot) {
     sites.interfaces[static_cast<std::size_t>(slot - 1)] =
         ChosenSite{{built_in_definition(slot), urls.of(slot)}, BaseUrlSource::command_line};
@@ -82,8 +83,8 @@ WindowSites built_in_sites_at(const SiteUrls& urls) {
 
 }  // namespace
 
-MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
-    : MainWindow(built_in_sites_at(urls), parent) {}
+MainWindow::MainWindow(SiteUrls urls, std::string proxy, QWidget* parent)
+    : MainWindow(built_in_sites_at(urls, std::move(proxy)), parent) {}
 
 MainWindow::MainWindow(WindowSites sites, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

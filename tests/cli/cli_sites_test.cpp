@@ -72,8 +72,8 @@ TEST_F(SmsFetchSites, AFifthSiteByItsId) {
 
   const auto message = fetch({"message", "--site", "fifth", "-n", "17100000002"});
   ASSERT_EQ(message.status, 0) << message.err;
-  EXPECT_EQ(message.out, entry_utf8("17100000002", FifthSite::sender(), FifthSite::content(),
-                                    FifthSite::time()));
+  EXPECT_EQ(message.out, printed_entry("17100000002", FifthSite::sender(), FifthSite::content(),
+                                       FifthSite::time()));
   EXPECT_EQ(site.server().requests().back().target, FifthSite::message_target("17100000002"));
 
   // --base-url wins over the definition's own.
@@ -100,12 +100,12 @@ TEST_F(SmsFetchSites, AUserFileMendsInterface1AfterItsSiteChangedAMarker) {
                                       "--base-url", site.base_url()};
   const auto before = fetch(args);
   ASSERT_EQ(before.status, 0) << before.err;
-  EXPECT_EQ(before.out, entry_utf8("170", "", "验证码1357", "08:30"));
+  EXPECT_EQ(before.out, printed_entry("170", "", "验证码1357", "08:30"));
 
   define("interface1", interface1_at("http://127.0.0.1:9", "header-from\">"));
   const auto after = fetch(args);
   ASSERT_EQ(after.status, 0) << after.err;
-  EXPECT_EQ(after.out, entry_utf8("170", "1069", "验证码1357", "08:30"));
+  EXPECT_EQ(after.out, printed_entry("170", "1069", "验证码1357", "08:30"));
 }
 
 TEST_F(SmsFetchSites, ABadDefinitionIsSaidOnceAndTheOthersWork) {

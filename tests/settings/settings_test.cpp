@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/environment_change.h"
+#include "environment_change.h"
 #include "support/temporary_folder.h"
 #include "text/codepage.h"
 

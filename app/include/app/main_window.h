@@ -62,8 +62,9 @@ class MainWindow : public QWidget {
   // definitions, the settings file and the build's defaults; see
   // window_start.h).
   explicit MainWindow(WindowSites sites, QWidget* parent = nullptr);
-  // The built-in interfaces at urls, the proxy from the environment.
-  explicit MainWindow(SiteUrls urls, QWidget* parent = nullptr);
+  // The built-in interfaces at urls; the proxy of every request, or "" for
+  // the proxy environment variables.
+  explicit MainWindow(SiteUrls urls, std::string proxy = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   MainWindow(const MainWindow&) = delete;
