@@ -78,8 +78,9 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
       settings_(std::move(settings)),
       inbox_(new RunInbox(this)),
       runs_(std::make_unique<WorkerRuns>()) {
-  install_gui_message_pump();
-
+  // Decoding the stored texts calls the message pump; no event may run
+  // before the window is whole.
+  const GuiMessagePumpHold hold;
   // A fixed frame: the window cannot be resized or maximised.
   setFixedSize(kClientWidth, kClientHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -88,6 +89,7 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   }
   create_controls();
   on_created();
+  install_gui_message_pump();
 }
 
 MainWindow::~MainWindow() {

@@ -37,10 +37,9 @@ std::vector<ListRowTexts> list_row_texts(const std::vector<NumberRow>& rows) {
 
 // A run that failed inside the program, not at the site: said on stderr for
 // whoever debugs it, and in the log so the user is not left guessing.
-Text run_error_line(int interface_number, bool numbers, const std::exception& error) {
+Text run_error_line(int interface_number, RunKind kind, const std::exception& error) {
   qCritical("sms-receiver: a run of interface %d failed: %s", interface_number, error.what());
-  return concat_text("接口"_gbk, number_to_text(interface_number), "：程序出错，"_gbk,
-                     numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
+  return program_error_line(interface_number, kind);
 }
 
 }  // namespace
@@ -110,8 +109,9 @@ void MainWindow::start_number_run(int interface_number) {
         show_number_result(std::move(rows), lines, list_generation);
       });
     } catch (const std::exception& error) {
-      inbox->post(
-          [this, line = run_error_line(interface_number, true, error)] { append_text(line); });
+      inbox->post([this, line = run_error_line(interface_number, RunKind::numbers, error)] {
+        append_text(line);
+      });
     }
   });
 }
@@ -120,15 +120,20 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   if (shut_down_) {
     return;
   }
+  const MessagePoll poll{++message_polls_, interface_number, phone_number};
   runs_->start([this, inbox = inbox_, urls = settings_.urls,
-                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
-                interface_number, phone_number] {
+                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy}, poll] {
     try {
-      MessageRunResult result = fetch_message(interface_number, urls, phone_number, options);
-      inbox->post([this, result = std::move(result)] { show_message_result(result); });
+      MessageRunResult result =
+          fetch_message(poll.interface_number, urls, poll.phone_number, options);
+      inbox->post([this, poll, result = std::move(result)] { show_message_result(poll, result); });
     } catch (const std::exception& error) {
       inbox->post(
-          [this, line = run_error_line(interface_number, false, error)] { append_text(line); });
+          [this, poll, line = run_error_line(poll.interface_number, RunKind::message, error)] {
+            if (take_turn(poll)) {
+              append_text(line);
+            }
+          });
     }
   });
 }
@@ -165,10 +170,22 @@ void MainWindow::insert_waiting_rows() {
   }
 }
 
-void MainWindow::show_message_result(const MessageRunResult& result) {
-  // The entry shows what the phone box holds now, not what was asked for.
+bool MainWindow::take_turn(const MessagePoll& poll) {
+  // Runs overlap and end in any order; the log follows the order of the
+  // ticks, so a result older than the last one shown has been overtaken.
+  if (poll.serial < last_poll_shown_) {
+    return false;
+  }
+  last_poll_shown_ = poll.serial;
+  return true;
+}
+
+void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunResult& result) {
+  if (!take_turn(poll)) {
+    return;
+  }
   if (result.message) {
-    append_message_entry(read_text(), *result.message);
+    append_message_entry(poll.phone_number, *result.message);
   } else {
     append_text(failure_line(result));
   }

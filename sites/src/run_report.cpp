@@ -137,4 +137,10 @@ Text failure_line(const MessageRunResult& result) {
   return no_answer_line(result.interface_number, result.failure, false);
 }
 
+Text program_error_line(int interface_number, RunKind kind) {
+  return concat_text(
+      interface_name(interface_number), "：程序出错，"_gbk,
+      kind == RunKind::numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
+}
+
 }  // namespace sms

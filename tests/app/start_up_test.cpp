@@ -256,6 +256,20 @@ TEST_F(StartUpTest, MessagePumpRunsTheEventsWaitingOnTheWindowsThread) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST_F(StartUpTest, BuildingAWindowRunsNoEventUntilItIsWhole) {
+  // The window under construction decodes its stored texts, which calls the
+  // pump; events waiting then stay waiting until the window is built.
+  int runs = 0;
+  QMetaObject::invokeMethod(
+      &window(), [&runs] { ++runs; }, Qt::QueuedConnection);
+  const auto second = std::make_unique<MainWindow>(urls());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(second->log_text(), window().log_text());  // built as the first one was
+
+  message_pump();  // once built, the pump runs them as before
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(StartUpTest, RadioButtonsFormOneGroup) {
   QTest::mouseClick(window().单选框3, Qt::LeftButton);
   EXPECT_TRUE(window().is_checked(3));

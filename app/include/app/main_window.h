@@ -148,10 +148,21 @@ class MainWindow : public QWidget {
   void start_number_run(int interface_number);
   void start_message_run(int interface_number, const Text& phone_number);
 
+  // What a polling tick asked for: the tick's place in the order of the
+  // ticks, the interface and the number whose page it fetches.
+  struct MessagePoll {
+    unsigned long long serial = 0;
+    int interface_number = 0;
+    Text phone_number;
+  };
+
   // Results of worker runs, arriving on the window's thread.
   void show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
                           unsigned list_generation);
-  void show_message_result(const MessageRunResult& result);
+  void show_message_result(const MessagePoll& poll, const MessageRunResult& result);
+  // Whether a message run's result may still go into the log: not when the
+  // result of a later tick is there already.
+  bool take_turn(const MessagePoll& poll);
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
   void drop_waiting_rows();
@@ -168,6 +179,10 @@ class MainWindow : public QWidget {
   // so far (the first ones, at the top).
   std::vector<ListRowTexts> waiting_rows_;
   std::size_t rows_inserted_ = 0;
+  // The message runs started so far, and the latest of them whose result
+  // went into the log.
+  unsigned long long message_polls_ = 0;
+  unsigned long long last_poll_shown_ = 0;
   bool shut_down_ = false;
 };
 
