@@ -17,10 +17,13 @@
 #include <limits>
 #include <utility>
 
+#include "app/code_clipboard.h"
+#include "app/desktop_notifications.h"
 #include "app/log_box.h"
 #include "app/number_list.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
+#include "fresh_messages.h"
 #include "gui_message_pump.h"
 #include "qt_text.h"
 #include "stored_texts.h"
@@ -69,15 +72,25 @@ void set_edit_box_colours(QWidget& box) {
 }  // namespace
 
 MainWindow::MainWindow(SiteUrls urls, QWidget* parent)
-    : MainWindow(Settings{std::move(urls), {}}, parent) {}
+    : MainWindow(Settings{.urls = std::move(urls)}, parent) {}
 
 MainWindow::MainWindow(Settings settings, QWidget* parent)
+    : MainWindow(std::move(settings), std::optional<QDBusConnection>{}, parent) {}
+
+MainWindow::MainWindow(Settings settings, const QDBusConnection& notification_bus, QWidget* parent)
+    : MainWindow(std::move(settings), std::optional<QDBusConnection>{notification_bus}, parent) {}
+
+MainWindow::MainWindow(Settings settings, std::optional<QDBusConnection> notification_bus,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       settings_(std::move(settings)),
       inbox_(new RunInbox(this)),
-      runs_(std::make_unique<WorkerRuns>()) {
+      runs_(std::make_unique<WorkerRuns>()),
+      fresh_messages_(std::make_unique<FreshMessages>()),
+      notifications_(new DesktopNotifications(std::move(notification_bus), this)),
+      clipboard_(new CodeClipboard(this)) {
   // Decoding the stored texts calls the message pump; no event may run
   // before the window is whole.
   const GuiMessagePumpHold hold;
@@ -139,6 +152,9 @@ void MainWindow::create_controls() {
   connect(超级列表框1, &NumberList::left_clicked, this, &MainWindow::on_number_list_clicked);
   connect(按钮1, &QPushButton::clicked, this, &MainWindow::on_polling_toggle_clicked);
   connect(时钟1, &QTimer::timeout, this, &MainWindow::on_polling_tick);
+  connect(notifications_, &DesktopNotifications::copy_requested, this, &MainWindow::copy_code);
+  connect(notifications_, &DesktopNotifications::unavailable, this,
+          &MainWindow::say_notifications_unavailable);
 }
 
 void MainWindow::on_created() {

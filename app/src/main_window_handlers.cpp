@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
+#include "fresh_messages.h"
 #include "qt_text.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
@@ -65,6 +66,7 @@ void MainWindow::on_number_list_clicked() {
 
 void MainWindow::on_polling_toggle_clicked() {
   if (read_caption() == "获取信息"_gbk) {
+    fresh_messages_->restart();  // what the pages show now was already there
     write_caption("停止获取"_gbk);
     set_period(kPollingPeriodMs);
   } else {
@@ -186,6 +188,7 @@ void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunRe
   }
   if (result.message) {
     append_message_entry(poll.phone_number, *result.message);
+    deliver_if_fresh(poll, *result.message);
   } else {
     append_text(failure_line(result));
   }

@@ -153,6 +153,9 @@ class TagReader {
       digits = digits || is_digit(c);
       letters_and_digits_only = letters_and_digits_only && (is_letter(c) || is_digit(c));
       words += c == U' ' ? 1 : 0;
+      if (c == U'<' || c == U'>') {
+        return false;  // markup, which no name holds
+      }
       if (is_currency(c) || c == U'%' ||
           std::u32string_view(U"，。！？；：,!?;:").find(c) != std::u32string_view::npos) {
         return false;  // money, or a sentence rather than a name

@@ -313,7 +313,7 @@ std::filesystem::path default_settings_path() {
 }
 
 LoadedSettings load_settings(const std::filesystem::path& file, const SiteUrls& defaults) {
-  LoadedSettings loaded{Settings{defaults, {}}, std::nullopt};
+  LoadedSettings loaded{Settings{.urls = defaults}, std::nullopt};
   SettingsFileContent content = read_settings_file(file);
   if (content.missing) {
     return loaded;
@@ -322,7 +322,7 @@ LoadedSettings load_settings(const std::filesystem::path& file, const SiteUrls& 
     loaded.error = make_error(file, 0, std::move(*content.problem));
     return loaded;
   }
-  Settings parsed{defaults, {}};
+  Settings parsed{.urls = defaults};
   if (std::optional<Failure> failure = SettingsParser(content.bytes, parsed).run()) {
     loaded.error = make_error(file, failure->line, std::move(failure->problem));
     return loaded;

@@ -62,6 +62,7 @@ std::vector<ServiceCase> service_cases() {
       {"EnglishGenericTag", "[Alert] Your code is 4821", ""},
       {"ASentenceInBrackets", "【请勿泄露，谨防诈骗】验证码 4821", ""},
       {"EmptyTag", "【】验证码 4821", ""},
+      {"MarkupInTheTag", "【<a href=x>云途</a>】验证码 4821", ""},
       {"UnclosedTag", "【云途出行 验证码 4821", ""},
       {"NoSignatureAtAll", "验证码 4821，5分钟内有效。", ""},
       {"Empty", "", ""},

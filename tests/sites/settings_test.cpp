@@ -38,7 +38,7 @@ std::array<std::string, kInterfaceCount> urls_of(const Settings& settings) {
 }
 
 std::array<std::string, kInterfaceCount> default_urls() {
-  return urls_of(Settings{kDefaults, {}});
+  return urls_of(Settings{.urls = kDefaults});
 }
 
 // The example the README shows, word for word.

@@ -9,10 +9,12 @@
 // threads of their own and hand their results to the window through a
 // RunInbox; the window owns their stop.
 
+#include <QDBusConnection>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -31,6 +33,9 @@ class QTimer;
 
 namespace sms {
 
+class CodeClipboard;
+class DesktopNotifications;
+class FreshMessages;
 class LogBox;
 class NumberList;
 class RunInbox;
@@ -48,9 +53,12 @@ class MainWindow : public QWidget {
   static constexpr int kClientHeight = 319;
   static constexpr int kPollingPeriodMs = 4000;
 
-  // settings: where the four sites are and the proxy of every request (the
-  // settings file over the build's defaults in the program).
+  // settings: where the four sites are, the proxy of every request and what
+  // becomes of a fresh verification code (the settings file over the build's
+  // defaults in the program). Notifications go to the session bus.
   explicit MainWindow(Settings settings, QWidget* parent = nullptr);
+  // Notifications go to the service on notification_bus.
+  MainWindow(Settings settings, const QDBusConnection& notification_bus, QWidget* parent = nullptr);
   // The sites at urls, the proxy from the environment.
   explicit MainWindow(SiteUrls urls, QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -134,6 +142,8 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  MainWindow(Settings settings, std::optional<QDBusConnection> notification_bus, QWidget* parent);
+
   void create_controls();
   void on_created();
 
@@ -163,6 +173,12 @@ class MainWindow : public QWidget {
   // Whether a message run's result may still go into the log: not when the
   // result of a later tick is there already.
   bool take_turn(const MessagePoll& poll);
+
+  // A message just logged: when it is fresh and holds a code from whom the
+  // settings wait for, the code is notified and copied as they say.
+  void deliver_if_fresh(const MessagePoll& poll, const Message& message);
+  void copy_code(const QString& code);
+  void say_notifications_unavailable(const QString& reason);
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
   void drop_waiting_rows();
@@ -183,6 +199,11 @@ class MainWindow : public QWidget {
   // went into the log.
   unsigned long long message_polls_ = 0;
   unsigned long long last_poll_shown_ = 0;
+  // Fresh codes and where they go.
+  std::unique_ptr<FreshMessages> fresh_messages_;
+  DesktopNotifications* notifications_ = nullptr;
+  CodeClipboard* clipboard_ = nullptr;
+  bool said_notifications_unavailable_ = false;
   bool shut_down_ = false;
 };
 

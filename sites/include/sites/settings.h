@@ -17,6 +17,7 @@
 // taken whole or not at all: the first thing wrong in it is reported and
 // every setting keeps the build's value.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,9 +27,23 @@
 
 namespace sms {
 
+// What the window does with a fresh verification code.
+struct CodeSettings {
+  bool notify = true;  // a desktop notification with the code
+  bool copy = false;   // the code onto the clipboard as it arrives
+  // How long a code the program copied stays on the clipboard; 0 keeps it.
+  std::chrono::seconds clear_after{60};
+  // Only the codes of messages whose service, sender or content holds this
+  // (code page 936; without regard to case and width); "" takes every one.
+  Text from{};
+
+  bool operator==(const CodeSettings&) const = default;
+};
+
 struct Settings {
-  SiteUrls urls;      // the build's defaults, each overridden by the file
-  std::string proxy;  // "scheme://host:port"; "" when the file sets none
+  SiteUrls urls{};      // the build's defaults, each overridden by the file
+  std::string proxy{};  // "scheme://host:port"; "" when the file sets none
+  CodeSettings codes{};
 };
 
 struct SettingsError {
