@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages a build needs, skipping those already there.
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   that, plus what the test suite needs
+#   scripts/install-deps.sh screenshot   the test suite's, plus a virtual
+#                                        display and a notification service
 set -euo pipefail
 
 want=(
@@ -10,11 +12,13 @@ want=(
   qt6-base-dev libcpp-httplib-dev libinih-dev libcli11-dev nlohmann-json3-dev
   fonts-wqy-microhei
 )
+test_packages=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
+               clang libclang-rt-14-dev dbus)
 case "${1:-run}" in
   run) ;;
-  test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
-              clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  test) want+=("${test_packages[@]}") ;;
+  screenshot) want+=("${test_packages[@]}" xvfb dunst qt6-qpa-plugins) ;;
+  *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
 esac
 
 missing=()
