@@ -10,10 +10,10 @@ want=(
   g++ cmake ninja-build pkg-config
   libicu-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev libcpp-httplib-dev libinih-dev libcli11-dev nlohmann-json3-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei help2man
 )
 test_packages=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
-               clang libclang-rt-14-dev dbus)
+               clang libclang-rt-14-dev lintian help2man dbus)
 case "${1:-run}" in
   run) ;;
   test) want+=("${test_packages[@]}") ;;
