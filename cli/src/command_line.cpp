@@ -111,6 +111,18 @@ void add_json_flag(CLI::App& command, Arguments& arguments) {
            "of JSON");
 }
 
+// On a shared public number, the messages of one service among everyone
+// else's.
+void add_from_option(CLI::App& command, Arguments& arguments) {
+  command
+      .add_option("--from", arguments.from,
+                  "message, watch, code: only a message whose service,\n"
+                  "sender or text holds TEXT (case and width of letters\n"
+                  "ignored)")
+      ->type_name("TEXT")
+      ->check(not_empty());
+}
+
 // ---- Commands
 
 // Names the command as soon as it is seen.
@@ -132,10 +144,12 @@ void add_numbers_command(CLI::App& app, Arguments& arguments) {
 
 void add_message_command(CLI::App& app, Arguments& arguments) {
   CLI::App& message = add_command(app, arguments, Command::message, "message",
-                                  "print the first message of NUMBER as a log entry");
+                                  "print the first message of NUMBER as a log entry (with\n"
+                                  "--from, nothing when it is another's)");
   add_interface_option(message, arguments);
   add_number_option(message, arguments);
   add_address_options(message, arguments);
+  add_from_option(message, arguments);
   add_json_flag(message, arguments);
 }
 
@@ -146,6 +160,7 @@ void add_watch_command(CLI::App& app, Arguments& arguments) {
   add_interface_option(watch, arguments);
   add_number_option(watch, arguments);
   add_address_options(watch, arguments);
+  add_from_option(watch, arguments);
   watch.add_option("--count", arguments.count, "watch: stop after K fetches")
       ->type_name("K")
       ->transform(whole_number(1, kLargest, "a whole number of 1 or more"));
@@ -163,6 +178,7 @@ void add_code_command(CLI::App& app, Arguments& arguments) {
   add_interface_option(code, arguments);
   add_number_option(code, arguments);
   add_address_options(code, arguments);
+  add_from_option(code, arguments);
   code.add_option_function<int>(
           "--timeout",
           [&arguments](const int& seconds) { arguments.timeout = std::chrono::seconds(seconds); },
@@ -188,8 +204,8 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
   app.name("sms-fetch");
   app.description("Reads the receive-SMS sites of interfaces 1 to 4 (\"接口1\" to \"接口4\").");
   // The help lists the options shared by several commands first.
-  app.formatter(std::make_shared<HelpFormatter>(
-      std::vector<std::string>{"--interface", "--number", "--base-url", "--config", "--json"}));
+  app.formatter(std::make_shared<HelpFormatter>(std::vector<std::string>{
+      "--interface", "--number", "--base-url", "--config", "--from", "--json"}));
   app.footer(
       "Output is UTF-8. Exit status: 0 success, 1 a site did not answer, 2 usage error\n"
       "(or a settings file that cannot be used), 3 'code' got no verification code.");

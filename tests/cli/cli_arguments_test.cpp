@@ -16,7 +16,8 @@ void PrintTo(const Arguments& a, std::ostream* out) {
        << a.number << "', --base-url '" << a.base_url.value_or("(none)") << "', --config '"
        << a.config.value_or("(none)") << "', --json " << a.json << ", --count "
        << (a.count ? std::to_string(*a.count) : "(none)") << ", --new-only " << a.new_only
-       << ", --timeout " << a.timeout.count() << ", --since-now " << a.since_now << "}";
+       << ", --timeout " << a.timeout.count() << ", --since-now " << a.since_now << ", --from '"
+       << a.from << "'}";
 }
 
 namespace {
@@ -72,6 +73,20 @@ TEST(CliArguments, Accepted) {
        {.command = Command::code, .interface_number = 1, .number = "170", .timeout = seconds(120)}},
       {{"code", "-i", "3", "-n", "170", "--timeout", "0"},
        {.command = Command::code, .interface_number = 3, .number = "170", .timeout = seconds(0)}},
+      {{"message", "-i", "1", "-n", "170", "--from", "Telegram"},
+       {.command = Command::message, .interface_number = 1, .number = "170", .from = "Telegram"}},
+      {{"watch", "-i", "1", "-n", "170", "--from=云途出行", "--new-only"},
+       {.command = Command::watch,
+        .interface_number = 1,
+        .number = "170",
+        .new_only = true,
+        .from = "云途出行"}},
+      {{"code", "--from", "Telegram", "--since-now", "-i", "2", "-n", "170"},
+       {.command = Command::code,
+        .interface_number = 2,
+        .number = "170",
+        .since_now = true,
+        .from = "Telegram"}},
       {{"code", "--since-now", "-i", "2", "-n", "170", "--timeout=600"},
        {.command = Command::code,
         .interface_number = 2,
@@ -161,6 +176,12 @@ TEST(CliArguments, Rejected) {
       {{"code", "-i", "1", "-n", "170", "--timeout", "99999999999"}, "--timeout: takes"},
       // With no second fetch, no message could ever be new.
       {{"code", "-i", "1", "-n", "170", "--since-now", "--timeout", "0"}, "--since-now needs"},
+      {{"numbers", "-i", "1", "--from", "Telegram"},
+       "--from belongs to 'message', 'watch' and 'code'"},
+      {{"code", "-i", "1", "-n", "170", "--from", ""}, "must not be empty"},
+      {{"code", "-i", "1", "-n", "170", "--from="}, "must not be empty"},
+      {{"code", "-i", "1", "-n", "170", "--from", "a", "--from", "b"}, "given twice"},
+      {{"watch", "-i", "1", "-n", "170", "--from"}, "'--from' needs a value"},
   };
   for (const auto& [args, fragment] : cases) {
     const ParseResult result = parse_arguments(args);
@@ -184,18 +205,19 @@ TEST(CliArguments, HelpText) {
   EXPECT_EQ(usage(),
             "usage: sms-fetch numbers -i N [--base-url URL] [--config FILE] [--json]\n"
             "       sms-fetch message -i N -n NUMBER [--base-url URL] [--config FILE]\n"
-            "                         [--json]\n"
+            "                         [--from TEXT] [--json]\n"
             "       sms-fetch watch -i N -n NUMBER [--base-url URL] [--config FILE]\n"
-            "                       [--count K] [--new-only] [--json]\n"
+            "                       [--from TEXT] [--count K] [--new-only] [--json]\n"
             "       sms-fetch code -i N -n NUMBER [--base-url URL] [--config FILE]\n"
-            "                      [--timeout SECONDS] [--since-now]\n"
+            "                      [--from TEXT] [--timeout SECONDS] [--since-now]\n"
             "       sms-fetch --help\n"
             "\n"
             "Reads the receive-SMS sites of interfaces 1 to 4 (\"接口1\" to \"接口4\").\n"
             "\n"
             "  numbers   print the site's numbers, one row per line: sequence number,\n"
             "            country and phone number separated by tabs, top row first\n"
-            "  message   print the first message of NUMBER as a log entry\n"
+            "  message   print the first message of NUMBER as a log entry (with\n"
+            "            --from, nothing when it is another's)\n"
             "  watch     fetch the first message of NUMBER every 4 seconds, K times or\n"
             "            until interrupted (Ctrl+C)\n"
             "  code      fetch the first message of NUMBER at once and then every 4\n"
@@ -210,6 +232,9 @@ TEST(CliArguments, HelpText) {
             "  --config FILE       the settings file (default:\n"
             "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
             "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
+            "  --from TEXT         message, watch, code: only a message whose service,\n"
+            "                      sender or text holds TEXT (case and width of letters\n"
+            "                      ignored)\n"
             "  --json              numbers, message, watch: print each result as one line\n"
             "                      of JSON\n"
             "  --count K           watch: stop after K fetches\n"
