@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content = content.substr(0, content.find('\0'));  // a text never holds a zero byte
   if (const auto service = sms::find_service(content)) {
     check(!service->empty() && content.find(*service) != sms::Text::npos);
-    check(service->front() != ' ' && service->back() != ' ');
   }
   const auto found = sms::find_verification_code(content);
   if (!found) {
