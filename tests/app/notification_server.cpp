@@ -52,10 +52,10 @@ void NotificationServer::CloseNotification(uint id) {
 }
 
 QString NotificationServer::GetServerInformation(QString& vendor, QString& version,
-                                                 QString& spec_version) {
+                                                 QString& protocol_version) {
   vendor = QStringLiteral("test");
   version = QStringLiteral("1");
-  spec_version = QStringLiteral("1.2");
+  protocol_version = QStringLiteral("1.2");
   return QStringLiteral("test notification server");
 }
 
