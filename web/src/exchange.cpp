@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "curl_runtime.h"
 #include "text/codepage.h"
 #include "wire_text.h"
 
@@ -18,12 +19,12 @@ constexpr long kMaxRedirects = 10;
 class HeaderList {
  public:
   HeaderList() = default;
-  ~HeaderList() { curl_slist_free_all(list_); }
+  ~HeaderList() { curl().slist_free_all(list_); }
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
 
   bool append(const std::string& entry) {
-    curl_slist* extended = curl_slist_append(list_, entry.c_str());
+    curl_slist* extended = curl().slist_append(list_, entry.c_str());
     if (extended == nullptr) {
       return false;
     }
@@ -210,20 +211,20 @@ bool build_header_list(const std::vector<HeaderPair>& headers, HeaderList& list)
 void set_method_and_body(CURL* easy, const ExchangeRequest& request, const std::string& body) {
   const std::string method = request.method_name;
   if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     return;
   }
   // POST and PUT always carry a body, if only an empty one (Content-Length: 0).
   if (!body.empty() || method == "POST" || method == "PUT") {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
   } else {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
   if (method != "POST" && method != "GET") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method_name);
+    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method_name);
   } else if (method == "GET" && !body.empty()) {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
   }
 }
 
@@ -233,12 +234,12 @@ Transfer::Transfer(const ExchangeRequest& request)
     : request_(request), receiver_(std::make_unique<Receiver>()) {}
 
 Transfer::~Transfer() {
-  curl_slist_free_all(header_list_);
+  curl().slist_free_all(header_list_);
 }
 
 bool Transfer::prepare(CURL* easy) {
   // Open: a reused handle starts from scratch, keeping its connections.
-  curl_easy_reset(easy);
+  curl().easy_reset(easy);
   *receiver_ = Receiver{};
   receiver_->shared_body_budget = request_.shared_body_budget;
 
@@ -250,24 +251,24 @@ bool Transfer::prepare(CURL* easy) {
   if (!build_header_list(request_.headers, headers)) {
     return false;
   }
-  curl_slist_free_all(header_list_);
+  curl().slist_free_all(header_list_);
   header_list_ = headers.release();
 
-  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl().easy_setopt(easy, CURLOPT_URL, url_.c_str());
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 #if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
-                   static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
+                     static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request_.follow_redirects ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request_.follow_redirects ? 1L : 0L);
+  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   if (request_.timeout_ms > 0) {
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request_.timeout_ms);
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request_.timeout_ms);
   }
 
   // A proxy of our own goes for every address, whatever no_proxy says. With
@@ -275,31 +276,31 @@ bool Transfer::prepare(CURL* easy) {
   // environment, unless that is asked for.
   proxy_ = ansi_to_utf8(request_.proxy_address);
   if (!proxy_.empty()) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl().easy_setopt(easy, CURLOPT_PROXY, proxy_.c_str());
+    curl().easy_setopt(easy, CURLOPT_NOPROXY, "");
   } else if (!request_.proxy_from_environment) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl().easy_setopt(easy, CURLOPT_PROXY, "");
   }
   if (request_.send_proxy_credentials) {
     // libcurl sends "Proxy-Authorization: Basic" + Base64 of "user:password"
     // (the bytes as given) at once, first after Host, and only ever to the
     // proxy: in the request itself for an http url, in the CONNECT request for
     // an https one, never inside the tunnel.
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-    curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request_.proxy_user.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request_.proxy_password.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl().easy_setopt(easy, CURLOPT_PROXYUSERNAME, request_.proxy_user.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROXYPASSWORD, request_.proxy_password.c_str());
   }
   // Our headers go to the server only; a CONNECT request carries none of them.
-  curl_easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list_);
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl().easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, header_list_);
+  curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   set_method_and_body(easy, request_, body_);
 
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, receiver_.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, receiver_.get());
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, receiver_.get());
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, receiver_.get());
+  curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
   return true;
 }
 
@@ -307,9 +308,9 @@ Transfer::Progress Transfer::progress(CURL* easy) const {
   curl_off_t uploaded = 0;
   curl_off_t pretransfer_us = 0;
   long redirects = 0;
-  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer_us);
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl().easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  curl().easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer_us);
+  curl().easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
   return {receiver_->useful, uploaded, pretransfer_us, redirects};
 }
 
@@ -320,7 +321,7 @@ ExchangeResult Transfer::finish(CURL* easy, std::optional<HttpFailure> forced, C
     return result;
   }
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   result.status = static_cast<int>(status);
   result.body = std::move(receiver_->body);
   for (const Text& line : receiver_->header_lines) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "curl_runtime.h"
 #include "exchange.h"
 
 namespace sms::detail {
@@ -35,11 +36,11 @@ long long ms_between(Clock::time_point from, Clock::time_point to) {
 // once.
 struct WakeOnStop {
   CURLM* multi;
-  void operator()() const noexcept { curl_multi_wakeup(multi); }
+  void operator()() const noexcept { curl().multi_wakeup(multi); }
 };
 
 struct EasyCloser {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 
 enum class Stage { waiting, running, ended };
@@ -81,7 +82,7 @@ class ExchangeLoop {
     wakers_.clear();
     for (const auto& entry : entries_) {
       if (entry->stage == Stage::running) {
-        curl_multi_remove_handle(multi_, entry->easy);
+        curl().multi_remove_handle(multi_, entry->easy);
       }
     }
   }
@@ -93,7 +94,7 @@ class ExchangeLoop {
     start_waiting(Clock::now());
     while (!all_ended()) {
       int running = 0;
-      if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+      if (curl().multi_perform(multi_, &running) != CURLM_OK) {
         end_all_unfinished(HttpFailure::other);
         break;
       }
@@ -116,8 +117,8 @@ class ExchangeLoop {
       if (all_ended()) {
         break;
       }
-      if (curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max(wait_ms, 0LL)), nullptr) !=
-          CURLM_OK) {
+      if (curl().multi_poll(multi_, nullptr, 0, static_cast<int>(std::max(wait_ms, 0LL)),
+                            nullptr) != CURLM_OK) {
         end_all_unfinished(HttpFailure::other);
         break;
       }
@@ -168,7 +169,7 @@ class ExchangeLoop {
         end(*entry, HttpFailure::other);
         continue;
       }
-      if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      if (curl().multi_add_handle(multi_, easy) != CURLM_OK) {
         end(*entry, HttpFailure::other);
         continue;
       }
@@ -183,7 +184,7 @@ class ExchangeLoop {
 
   void collect_finished(int running) {
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curl().multi_info_read(multi_, &queued)) {
       if (message->msg != CURLMSG_DONE) {
         continue;
       }
@@ -266,7 +267,7 @@ class ExchangeLoop {
   // loses its connection, a finished one leaves it for the next exchange.
   void end(Entry& entry, std::optional<HttpFailure> forced, CURLcode code = CURLE_OK) {
     if (entry.stage == Stage::running) {
-      curl_multi_remove_handle(multi_, entry.easy);
+      curl().multi_remove_handle(multi_, entry.easy);
     }
     if (entry.easy != nullptr) {
       entry.result = entry.transfer.finish(entry.easy, forced, code);

@@ -73,19 +73,19 @@ std::unique_ptr<RequestObject> RequestObject::create() {
   if (!ensure_curl_initialised()) {
     return nullptr;  // every exchange then fails as object_creation
   }
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = curl().multi_init();
   if (multi == nullptr) {
     return nullptr;
   }
   CURL* easy = create_easy();
   if (easy == nullptr) {
-    curl_multi_cleanup(multi);
+    curl().multi_cleanup(multi);
     return nullptr;
   }
-  curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerObject);
+  curl().multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerObject);
   // Our own queue keeps to this already; it also holds for the servers that
   // redirects lead to.
-  curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
+  curl().multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
   return std::unique_ptr<RequestObject>(new RequestObject(multi, easy));
 }
 
@@ -93,20 +93,20 @@ CURL* RequestObject::create_easy() {
   if (!ensure_curl_initialised()) {
     return nullptr;
   }
-  CURL* easy = curl_easy_init();
+  CURL* easy = curl().easy_init();
   if (easy == nullptr) {
     return nullptr;
   }
   if (CURLSH* const share = shared_lookup_and_tls_caches(); share != nullptr) {
     // Kept by curl_easy_reset, so set once for the handle's life.
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl().easy_setopt(easy, CURLOPT_SHARE, share);
   }
   return easy;
 }
 
 RequestObject::~RequestObject() {
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
+  curl().easy_cleanup(easy_);
+  curl().multi_cleanup(multi_);
 }
 
 bool take_injected_creation_failure() {
