@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages a build needs, skipping those already there.
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   that, plus what the test suite needs
+#   scripts/install-deps.sh bench  that, plus what bench/compare.py runs beside
+#                                  the project's programs
 set -euo pipefail
 
 want=(
@@ -14,7 +16,8 @@ case "${1:-run}" in
   run) ;;
   test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
               clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  bench) want+=(libgtest-dev libbenchmark-dev python3 curl xvfb) ;;
+  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -13,7 +13,7 @@ namespace {
 // Resolves every function, or gives nullptr. The library stays loaded for
 // the life of the process.
 std::unique_ptr<CurlFunctions> load_curl() {
-  void* const library = ::dlopen(SMS_LIBCURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+  void* const library = ::dlopen(SMS_LIBCURL_SONAME, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     return nullptr;
   }
