@@ -13,8 +13,8 @@ nothing. The groups (all by default):
   process   the job as a whole process reading the 10 MB file
             (text_page_tool run) against `iconv -f UTF-8 -t GBK` on it
   numbers   `sms-fetch numbers -i 4` against `curl` fetching the same ten
-            pages in one process, on the sample sites and on a keep-alive
-            server whose listen backlog is 5
+            pages in one process, on the sample sites as they listen and
+            listening with a backlog of 5, as many small sites do
   window    sms-receiver against bare-window (the same widgets and texts in a
             bare Qt window) on an Xvfb display: time to a mapped window and
             resident memory one second after start (window_probe)
@@ -31,20 +31,16 @@ Needs python3, iconv, curl and Xvfb (scripts/install-deps.sh bench).
 """
 
 import argparse
-import http.server
 import json
 import os
 import re
 import shutil
 import socket
-import socketserver
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(HERE)
@@ -195,11 +191,11 @@ def free_port():
 class SampleSites:
     """The sample sites on free ports, for the life of the object."""
 
-    def __init__(self, build):
+    def __init__(self, build, *options):
         self.ports = [free_port() for _ in range(4)]
         self.process = subprocess.Popen(
             [os.path.join(build, "tools", "sample_sites", "sample-sites"),
-             "--ports", ",".join(map(str, self.ports)), "--interval-seconds", "0"],
+             "--ports", ",".join(map(str, self.ports)), "--interval-seconds", "0", *options],
             stdout=subprocess.PIPE, text=True)
         for line in self.process.stdout:
             if line.startswith("serving"):
@@ -213,45 +209,6 @@ class SampleSites:
         self.process.wait()
 
 
-class SmallBacklogServer:
-    """Interface 4's ten index pages, served over HTTP/1.1 keep-alive by a
-    server whose listen backlog is 5, as small sites often have."""
-
-    def __init__(self, pages):
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-            # Headers and body go out in separate writes: without this the
-            # body would wait for the client's delayed acknowledgement.
-            disable_nagle_algorithm = True
-
-            def do_GET(self):
-                body = pages.get(self.path)
-                self.send_response(200 if body is not None else 404)
-                body = body if body is not None else b"not found"
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-            request_queue_size = 5
-            daemon_threads = True
-
-        self.server = Server(("127.0.0.1", 0), Handler)
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def base_url(self):
-        return f"http://127.0.0.1:{self.server.server_address[1]}"
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
 def numbers(build, runs):
     fetch = os.path.join(build, "cli", "sms-fetch")
     no_settings = tempfile.mkdtemp(prefix="compare-config-")
@@ -259,32 +216,29 @@ def numbers(build, runs):
     for name in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
         env.pop(name, None)
     paths = [f"/index/{page}" for page in range(1, 11)]
-    sites = SampleSites(build)
+    heading(f"Interface 4's number list, whole processes (medians of {runs} rounds)")
+    print(f"{'':44}{'wall':>10}{'cpu':>10}")
     try:
-        base = sites.base_url(4)
-        pages = {path: urllib.request.urlopen(base + path).read() for path in paths}
-        small = SmallBacklogServer(pages)
-        try:
-            servers = {"sample sites": base, "backlog-5 keep-alive server": small.base_url()}
-            heading(f"Interface 4's number list, whole processes (medians of {runs} rounds)")
-            print(f"{'':44}{'wall':>10}{'cpu':>10}")
-            for name, url in servers.items():
+        for name, options in (("sample sites", ()),
+                              ("sample sites listening with a backlog of 5", ("--backlog", "5"))):
+            sites = SampleSites(build, *options)
+            try:
+                url = sites.base_url(4)
                 curl = ["curl", "-s"] + [part for path in paths for part in (url + path, "-o", os.devnull)]
                 samples = rounds({
-                    "ours": lambda url=url: whole_process(
-                        [fetch, "numbers", "-i", "4", "--base-url", url], env),
-                    "curl": lambda curl=curl: whole_process(curl, env),
+                    "ours": lambda: whole_process([fetch, "numbers", "-i", "4", "--base-url", url], env),
+                    "curl": lambda: whole_process(curl, env),
                 }, runs)
-                ours, other = wall_cpu(samples["ours"]), wall_cpu(samples["curl"])
-                print(name)
-                print(f"  {'sms-fetch numbers -i 4':42}{ours[0]:>8.1f}ms{ours[1]:>8.1f}ms")
-                print(f"  {'curl, the same ten pages in one process':42}{other[0]:>8.1f}ms{other[1]:>8.1f}ms")
-                print(f"  {'sms-fetch / curl':42}{ratio(ours[0], other[0]):>10.2f}{ratio(ours[1], other[1]):>10.2f}")
-                print(f"  {'slowest sms-fetch run, ms':42}{max(w for w, _ in samples['ours']):>10.1f}")
-        finally:
-            small.close()
+            finally:
+                sites.close()
+            ours, other = wall_cpu(samples["ours"]), wall_cpu(samples["curl"])
+            print(name)
+            print(f"  {'sms-fetch numbers -i 4':42}{ours[0]:>8.1f}ms{ours[1]:>8.1f}ms")
+            print(f"  {'curl, the same ten pages in one process':42}{other[0]:>8.1f}ms{other[1]:>8.1f}ms")
+            print(f"  {'sms-fetch / curl':42}{ratio(ours[0], other[0]):>10.2f}{ratio(ours[1], other[1]):>10.2f}")
+            print(f"  {'slowest run of sms-fetch, of curl, ms':42}"
+                  f"{max(w for w, _ in samples['ours']):>10.1f}{max(w for w, _ in samples['curl']):>10.1f}")
     finally:
-        sites.close()
         shutil.rmtree(no_settings)
 
 

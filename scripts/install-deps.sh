@@ -16,7 +16,7 @@ case "${1:-run}" in
   run) ;;
   test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
               clang libclang-rt-14-dev) ;;
-  bench) want+=(libgtest-dev libbenchmark-dev python3 curl xvfb) ;;
+  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb) ;;
   *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 

@@ -71,6 +71,14 @@ TEST_F(SampleSitesRuns, QueueABurstOfConnectionsInsteadOfDroppingThem) {
   }
 }
 
+TEST(SampleSitesBacklog, CanBeAsSmallAsASmallSitesForComparisons) {
+  SampleSitesOptions options;
+  options.listen_backlog = 5;
+  SampleSites sites(options);
+  sites.start();
+  EXPECT_EQ(listen_backlog(sites.port(4)), 5);
+}
+
 TEST_F(SampleSitesRuns, EveryInterfaceLogsTheFirstMessageOfANumber) {
   const SiteUrls urls = urls_of(*sites_);
   const std::regex time_shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");

@@ -114,30 +114,27 @@ class Converter {
     return static_cast<unsigned char>(c) < 0x80 && c != '\0' && (!kPercentDecoding || c != '%');
   }
 
-  // Copies the plain ASCII from i on, sixteen bytes at a time where the
-  // processor allows, and returns where the first byte that needs more
-  // than a copy stands (or the end).
+  // Copies the plain ASCII from i on, 32 bytes at a time where the
+  // processor allows, and returns where the first byte that needs more than
+  // a copy stands (or the end).
   std::size_t copy_plain(std::size_t i) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i percent = _mm_set1_epi8('%');
-    while (i + 16 <= text_.size()) {
+    while (i + 32 <= text_.size()) {
       make_room();
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_), bytes);
-      __m128i special = _mm_cmpeq_epi8(bytes, zero);
-      if constexpr (kPercentDecoding) {
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, percent));
-      }
-      // The top bit of a byte: 0x80 and above, or one of the special ones.
-      const int stops = _mm_movemask_epi8(_mm_or_si128(bytes, special));
+      const auto* const in = reinterpret_cast<const __m128i*>(text_.data() + i);
+      auto* const out = reinterpret_cast<__m128i*>(out_);
+      const __m128i low = _mm_loadu_si128(in);
+      const __m128i high = _mm_loadu_si128(in + 1);
+      _mm_storeu_si128(out, low);
+      _mm_storeu_si128(out + 1, high);
+      const unsigned stops = stops_in(low) | stops_in(high) << 16;
       if (stops != 0) {
-        const int plain = __builtin_ctz(static_cast<unsigned>(stops));
+        const int plain = __builtin_ctz(stops);
         out_ += plain;
         return i + static_cast<std::size_t>(plain);
       }
-      out_ += 16;
-      i += 16;
+      out_ += 32;
+      i += 32;
     }
 #endif
     while (i < text_.size() && is_plain(text_[i])) {
@@ -146,6 +143,18 @@ class Converter {
     }
     return i;
   }
+
+#if defined(__SSE2__)
+  // A bit for every byte of the sixteen that is not plain: 0x80 and above
+  // (its top bit), a zero, or a "%" when escapes are decoded.
+  static unsigned stops_in(__m128i bytes) {
+    __m128i special = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    if constexpr (kPercentDecoding) {
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, special)));
+  }
+#endif
 
   static bool is_continuation(unsigned byte) {
     return (byte & 0xC0) == 0x80;

@@ -64,7 +64,7 @@ std::vector<ExchangeResult> perform_exchanges(RequestObject& object,
                                               std::span<const ExchangeRequest> requests);
 
 // One exchange from its options to its result, on an easy handle lent to it.
-// The driving loop (exchange.cpp) owns the handles, the multi handle and the
+// The driving loop (exchange_loop.cpp) owns the handles, the multi handle and the
 // clock; this holds what libcurl reads and writes while the transfer runs.
 class Transfer {
  public:

@@ -26,10 +26,11 @@ namespace {
 constexpr std::size_t kWorkersPerSite = 24;
 
 // The library listens with a backlog of 5: a client opening more connections
-// at once than that (a number run of interface 4, a browser) would see the
-// rest dropped and retried a second later. The system's largest backlog
-// keeps every connection attempt of a demo waiting for its turn instead.
-constexpr int kListenBacklog = SOMAXCONN;
+// at once than that (a browser, a client without a connection pool) would
+// see the rest dropped and retried a second later. The system's largest
+// backlog keeps every connection attempt of a demo waiting for its turn
+// instead.
+constexpr int kLargestBacklog = SOMAXCONN;
 
 void check_interface(int interface_number) {
   if (interface_number < 1 || interface_number > sample::kSiteCount) {
@@ -170,7 +171,8 @@ void SampleSites::Impl::start() {
       port = -1;
     }
     // Listening again on a listening socket only changes its backlog.
-    if (port > 0 && ::listen(*listening_socket, kListenBacklog) != 0) {
+    const int backlog = options.listen_backlog > 0 ? options.listen_backlog : kLargestBacklog;
+    if (port > 0 && ::listen(*listening_socket, backlog) != 0) {
       port = -1;
     }
     if (port <= 0) {
