@@ -8,6 +8,7 @@
 #endif
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,34 +35,57 @@ constexpr std::size_t kSpanLimit = 16 * 1024;
 
 // A page of megabytes is converted into fresh memory, whose first touch of
 // every 4 KB costs the system a fault, more than converting the bytes does.
-// Asked for large pages and mapped in one go, it costs a few.
-void prepare_large_buffer([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size) {
+// The buffer is asked for large pages, and mapped a few megabytes at a time
+// just ahead of the writes: a few faults in all, and the memory still grows
+// only with what is written.
+class PreparedAhead {
+ public:
+  void begin([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t capacity) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
-  constexpr std::uintptr_t kLargeBuffer = 1024 * 1024;
-  constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-  constexpr std::uintptr_t kPage = 4096;
-  if (size < kLargeBuffer) {
-    return;
-  }
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const auto round_up = [](std::uintptr_t at, std::uintptr_t unit) {
-    return (at + unit - 1) & ~(unit - 1);
-  };
-  const auto round_down = [](std::uintptr_t at, std::uintptr_t unit) { return at & ~(unit - 1); };
-  const std::uintptr_t large_begin = round_up(start, kLargePage);
-  const std::uintptr_t large_end = round_down(start + size, kLargePage);
-  if (large_end > large_begin) {
-    madvise(reinterpret_cast<void*>(large_begin), large_end - large_begin, MADV_HUGEPAGE);
-  }
-  // Only whole pages of the buffer: the page it starts in may hold other
-  // data, which populating leaves as it is anyway.
-  const std::uintptr_t begin = round_up(start, kPage);
-  const std::uintptr_t end = round_down(start + size, kPage);
-  if (end > begin) {
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  }
+    if (capacity < kLargeBuffer) {
+      return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t large_begin = round_up(start, kLargePage);
+    const std::uintptr_t large_end = round_down(start + capacity, kLargePage);
+    if (large_end > large_begin) {
+      madvise(reinterpret_cast<void*>(large_begin), large_end - large_begin, MADV_HUGEPAGE);
+    }
+    // Only whole pages of the buffer: the page it starts in may hold other
+    // data.
+    next_ = round_up(start, kPage);
+    end_ = round_down(start + capacity, kPage);
 #endif
-}
+  }
+
+  // Maps what lies up to a step beyond written_end, if not done yet.
+  void ahead_of([[maybe_unused]] const char* written_end) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto wanted = reinterpret_cast<std::uintptr_t>(written_end) + kStep;
+    while (next_ < end_ && next_ < wanted) {
+      const std::uintptr_t until = std::min(next_ + kStep, end_);
+      madvise(reinterpret_cast<void*>(next_), until - next_, MADV_POPULATE_WRITE);
+      next_ = until;
+    }
+#endif
+  }
+
+ private:
+  static constexpr std::uintptr_t kLargeBuffer = 1024 * 1024;
+  static constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
+  static constexpr std::uintptr_t kPage = 4096;
+  static constexpr std::uintptr_t kStep = 2 * kLargePage;
+
+  static std::uintptr_t round_up(std::uintptr_t at, std::uintptr_t unit) {
+    return (at + unit - 1) & ~(unit - 1);
+  }
+  static std::uintptr_t round_down(std::uintptr_t at, std::uintptr_t unit) {
+    return at & ~(unit - 1);
+  }
+
+  std::uintptr_t next_ = 0;
+  std::uintptr_t end_ = 0;  // nothing to map when next_ reaches it
+};
 
 // A byte that may start a character: after it, whatever sequence came before
 // has ended, so a text cut there converts as it does whole.
@@ -76,7 +100,7 @@ class Converter {
     // Every character takes at least as many bytes in UTF-8 (or escaped) as
     // in the code page, and every invalid sequence becomes one "?".
     result_.reserve(text.size());
-    prepare_large_buffer(result_.data(), result_.capacity());
+    prepared_.begin(result_.data(), result_.capacity());
   }
 
   Text run() {
@@ -369,13 +393,18 @@ class Converter {
   }
 
   void append_staged() {
-    result_.append(staging_.data(), static_cast<std::size_t>(out_ - staging_.data()));
+    const auto staged = static_cast<std::size_t>(out_ - staging_.data());
+    // The result never outgrows the room reserved for it, so its bytes stay
+    // where they were prepared.
+    prepared_.ahead_of(result_.data() + result_.size() + staged);
+    result_.append(staging_.data(), staged);
     out_ = staging_.data();
   }
 
   std::string_view text_;  // cut short at a zero once one is met
   const GbkTable& table_;
   Text result_;
+  PreparedAhead prepared_;
   std::array<char, kStagingSize + kStagingSlack> staging_;
   char* out_ = staging_.data();
   std::string span_;
