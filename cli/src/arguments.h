@@ -41,7 +41,7 @@ struct ParseResult {
 // args are the arguments after the program name.
 ParseResult parse_arguments(const std::vector<std::string>& args);
 
-// The --help text.
-extern const char* const kUsage;
+// The --help text, laid out from the same definition parse_arguments uses.
+std::string usage();
 
 }  // namespace sms::cli

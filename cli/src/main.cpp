@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   }
   const Arguments& arguments = parsed.arguments;
   if (arguments.command == sms::cli::Command::help) {
-    std::cout << sms::cli::kUsage;
+    std::cout << sms::cli::usage();
     return 0;
   }
 

@@ -78,9 +78,16 @@ TEST(CliArguments, Accepted) {
         .number = "170",
         .timeout = seconds(600),
         .since_now = true}},
+      // Whole numbers are read in decimal, leading zeros and all.
+      {{"watch", "-i", "1", "-n", "170", "--count", "010"},
+       {.command = Command::watch, .interface_number = 1, .number = "170", .count = 10}},
+      {{"code", "-i", "01", "-n", "170", "--timeout=010"},
+       {.command = Command::code, .interface_number = 1, .number = "170", .timeout = seconds(10)}},
       {{"--help"}, {}},
       {{"message", "-i", "9", "-h"}, {}},
       {{"bogus", "--help"}, {}},
+      // A call for help is never taken as an option's value.
+      {{"message", "-i", "1", "-n", "--help"}, {}},
   };
   for (const Accepted& c : cases) {
     const ParseResult result = parse_arguments(c.args);
@@ -95,26 +102,34 @@ TEST(CliArguments, Rejected) {
       {{}, "no command"},
       {{"fetch", "-i", "1"}, "unknown command"},
       {{"-i", "1", "numbers"}, "unknown command"},
-      {{"numbers"}, "needs the interface"},
+      {{"numbers"}, "--interface is required"},
       {{"numbers", "-i", "0"}, "1 to 4"},
       {{"numbers", "-i", "5"}, "1 to 4"},
       {{"numbers", "-i", "x"}, "1 to 4"},
       {{"numbers", "-i", "1x"}, "1 to 4"},
       {{"numbers", "-i", ""}, "1 to 4"},
+      {{"numbers", "-i", "0x2"}, "1 to 4"},
+      {{"numbers", "-i", "+2"}, "1 to 4"},
       {{"numbers", "-i"}, "needs a value"},
       {{"message", "-i", "1", "-n"}, "'-n' needs a value"},
       {{"code", "-i", "1", "-n", "1", "--timeout"}, "'--timeout' needs a value"},
-      {{"numbers", "-i", "1", "-n", "170"}, "takes no phone number"},
+      {{"watch", "-i", "1", "-n", "1", "--count"}, "'--count' needs a value"},
+      {{"numbers", "-i", "1", "-n", "170"}, "-n belongs to 'message', 'watch' and 'code'"},
+      {{"numbers", "-i", "1", "-n170"}, "-n belongs to"},
       {{"numbers", "-i", "1", "-i", "2"}, "given twice"},
       {{"numbers", "-i", "1", "--interface", "2"}, "given twice"},
       {{"numbers", "-i", "1", "--json", "--json"}, "given twice"},
       {{"numbers", "-i", "1", "--config", "a", "--config", "a"}, "given twice"},
+      {{"watch", "-i", "1", "-n", "1", "--new-only", "--new-only"}, "'--new-only' is given twice"},
       {{"numbers", "-i", "1", "extra"}, "unexpected argument"},
       {{"numbers", "-i", "1", "watch"}, "unexpected argument 'watch'"},
       {{"numbers", "-i", "1", "numbers"}, "unexpected argument 'numbers'"},
       {{"numbers", "-i", "1", "--verbose", "1"}, "unknown option"},
       {{"numbers", "-i", "1", "-x"}, "unknown option '-x'"},
-      {{"numbers", "-i", "1", "--json=yes"}, "'--json' takes no value"},
+      {{"numbers", "-i", "1", "--verbose=3"}, "unknown option '--verbose'"},
+      {{"numbers", "-i", "1", "--", "x"}, "unexpected argument 'x'"},
+      {{"numbers", "-i", "1", "--json=yes"}, "--json: takes no value"},
+      {{"numbers", "-i", "1", "--json=false"}, "--json: takes no value"},
       {{"numbers", "-i", "1", "--base-url", "127.0.0.1:80"}, "http://"},
       {{"numbers", "-i", "1", "--base-url", "ftp://x"}, "http://"},
       {{"numbers", "-i", "1", "--base-url", "http://"}, "http://"},
@@ -123,9 +138,9 @@ TEST(CliArguments, Rejected) {
       {{"numbers", "-i", "1", "--base-url", "http://host:99999"}, "port"},
       {{"numbers", "-i", "1", "--base-url", "http://a b"}, "spaces"},
       {{"numbers", "-i", "1", "--base-url", "http://host/?q=1"}, "query"},
-      {{"message", "-i", "1"}, "needs the phone number"},
-      {{"code", "-i", "1"}, "needs the phone number"},
-      {{"code", "-n", "1"}, "needs the interface"},
+      {{"message", "-i", "1"}, "--number is required"},
+      {{"code", "-i", "1"}, "--number is required"},
+      {{"code", "-n", "1"}, "--interface is required"},
       {{"message", "-i", "1", "-n", ""}, "must not be empty"},
       {{"message", "-i", "1", "--number=", "--base-url", "http://x.example"}, "must not be empty"},
       {{"numbers", "--interface=", "--json"}, "1 to 4"},
@@ -140,10 +155,10 @@ TEST(CliArguments, Rejected) {
       {{"watch", "-i", "1", "-n", "170", "--since-now"}, "--since-now belongs to 'code'"},
       {{"numbers", "-i", "1", "--timeout", "5"}, "--timeout belongs to 'code'"},
       {{"message", "-i", "1", "-n", "170", "--timeout", "5"}, "--timeout belongs to 'code'"},
-      {{"code", "-i", "1", "-n", "170", "--timeout", "-1"}, "--timeout takes"},
-      {{"code", "-i", "1", "-n", "170", "--timeout", "1.5"}, "--timeout takes"},
-      {{"code", "-i", "1", "-n", "170", "--timeout", "soon"}, "--timeout takes"},
-      {{"code", "-i", "1", "-n", "170", "--timeout", "99999999999"}, "--timeout takes"},
+      {{"code", "-i", "1", "-n", "170", "--timeout", "-1"}, "--timeout: takes"},
+      {{"code", "-i", "1", "-n", "170", "--timeout", "1.5"}, "--timeout: takes"},
+      {{"code", "-i", "1", "-n", "170", "--timeout", "soon"}, "--timeout: takes"},
+      {{"code", "-i", "1", "-n", "170", "--timeout", "99999999999"}, "--timeout: takes"},
       // With no second fetch, no message could ever be new.
       {{"code", "-i", "1", "-n", "170", "--since-now", "--timeout", "0"}, "--since-now needs"},
   };
@@ -154,6 +169,59 @@ TEST(CliArguments, Rejected) {
     EXPECT_NE(result.error.find(fragment), std::string::npos)
         << "'" << result.error << "' lacks '" << fragment << "'";
   }
+}
+
+// --base-url may hold a password; a refused one is not repeated.
+TEST(CliArguments, RefusedBaseUrlIsNotRepeated) {
+  const ParseResult result =
+      parse_arguments({"numbers", "-i", "1", "--base-url", "http://user:secret@host"});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error.find("secret"), std::string::npos) << result.error;
+}
+
+// The help is laid out from the commands' definitions; this is what users read.
+TEST(CliArguments, HelpText) {
+  EXPECT_EQ(usage(),
+            "usage: sms-fetch numbers -i N [--base-url URL] [--config FILE] [--json]\n"
+            "       sms-fetch message -i N -n NUMBER [--base-url URL] [--config FILE]\n"
+            "                         [--json]\n"
+            "       sms-fetch watch -i N -n NUMBER [--base-url URL] [--config FILE]\n"
+            "                       [--count K] [--new-only] [--json]\n"
+            "       sms-fetch code -i N -n NUMBER [--base-url URL] [--config FILE]\n"
+            "                      [--timeout SECONDS] [--since-now]\n"
+            "       sms-fetch --help\n"
+            "\n"
+            "Reads the receive-SMS sites of interfaces 1 to 4 (\"接口1\" to \"接口4\").\n"
+            "\n"
+            "  numbers   print the site's numbers, one row per line: sequence number,\n"
+            "            country and phone number separated by tabs, top row first\n"
+            "  message   print the first message of NUMBER as a log entry\n"
+            "  watch     fetch the first message of NUMBER every 4 seconds, K times or\n"
+            "            until interrupted (Ctrl+C)\n"
+            "  code      fetch the first message of NUMBER at once and then every 4\n"
+            "            seconds until one holds a verification code; print the code\n"
+            "            alone on one line\n"
+            "\n"
+            "  -i, --interface N   the interface, 1 to 4\n"
+            "  -n, --number NUMBER the phone number, as shown by 'numbers'\n"
+            "  --base-url URL      the site's scheme and host, e.g. http://127.0.0.1:18081\n"
+            "                      (default: the settings file's, else the address the\n"
+            "                      program was built with)\n"
+            "  --config FILE       the settings file (default:\n"
+            "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
+            "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
+            "  --json              numbers, message, watch: print each result as one line\n"
+            "                      of JSON\n"
+            "  --count K           watch: stop after K fetches\n"
+            "  --new-only          watch: print a message only when it differs from the\n"
+            "                      one printed before\n"
+            "  --timeout SECONDS   code: give up after SECONDS (default 120; 0: the first\n"
+            "                      fetch only)\n"
+            "  --since-now         code: take no code from the message the first fetch\n"
+            "                      finds; wait for a new message\n"
+            "\n"
+            "Output is UTF-8. Exit status: 0 success, 1 a site did not answer, 2 usage error\n"
+            "(or a settings file that cannot be used), 3 'code' got no verification code.\n");
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(SmsFetch, UsageErrorsExitWithTwo) {
 TEST_F(SmsFetch, HelpDescribesTheCommands) {
   const auto result = run_child(kProgram, {"--help"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, cli::kUsage);
+  EXPECT_EQ(result.out, cli::usage());
   for (const char* word : {"numbers", "message", "watch", "code", "--base-url", "--count",
                            "--config", "--json", "--new-only", "--timeout", "--since-now"}) {
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
