@@ -34,8 +34,9 @@ class GbkTable {
   void fill(unsigned block) const;
 
   // Written once per block, under the lock of fill, before the block's flag
-  // is set; read only after it is seen set.
-  mutable std::array<std::uint16_t, 0x10000> entries_{};
+  // is set; read only after it is seen set. Left uninitialised until then,
+  // so the blocks never used never take memory.
+  mutable std::array<std::uint16_t, 0x10000> entries_;
   mutable std::array<std::atomic<bool>, kBlocks> filled_{};
 };
 
