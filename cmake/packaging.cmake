@@ -35,4 +35,26 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# What Debian asks of every package under /usr/share/doc/<package>: the
+# copyright file in its machine-readable form, and the changelog compressed
+# (gzip -9n). The changelog's latest entry is the version built, so that a
+# new version cannot be packaged without saying what it changed.
+set(SMS_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+set(SMS_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
+file(STRINGS ${SMS_CHANGELOG} SMS_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT SMS_CHANGELOG_TOP MATCHES "^${CPACK_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog: its latest entry is not for version "
+                      "${PROJECT_VERSION}: ${SMS_CHANGELOG_TOP}")
+endif()
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+configure_file(${SMS_CHANGELOG} ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog COPYONLY)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9nkf ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+  DESTINATION ${SMS_PACKAGE_DOC_DIR})
+
 include(CPack)

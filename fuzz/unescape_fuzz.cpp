@@ -1,8 +1,10 @@
 // The escape decoder. Every input is read twice:
 //
-// - as a text of any bytes: no crash, no zero byte in the result, and a text
-//   with nothing to decode (whole characters, no backslash, percent sign or
-//   line break, neither "{$}" nor the right single quote that stands for an
+// - as a text of any bytes: no crash, no zero byte in the result, the same
+//   result whether the text goes through whole or in pieces of one or two
+//   bytes, and that result the one the whole-text steps give; a text with
+//   nothing to decode (whole characters, no backslash, percent sign or line
+//   break, neither "{$}" nor the right single quote that stands for an
 //   apostrophe) comes back unchanged;
 // - as a text of whole characters written with a fuzzer-chosen escape for
 //   each character (\uXXXX, %uXXXX, %XX, \xXX, octal, the one-letter and the
@@ -16,7 +18,9 @@
 
 #include "fuzz_support.h"
 #include "text/primitives.h"
+#include "text/reference.h"
 #include "text/unescape.h"
+#include "unescape_pieces.h"
 
 namespace {
 
@@ -167,6 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Text text = sms::bytes_to_text(sms::Bytes(bytes, bytes + size));
   const Text decoded = sms::unicode_unescape(text);
   check(decoded.find('\0') == Text::npos, "a decoded text holds no zero byte");
+  check(decoded == sms::reference::unicode_unescape(text), "the whole-text steps give the same");
+  for (const std::size_t piece_size : {1, 2}) {
+    check(sms::detail::unicode_unescape_in_pieces(text, piece_size) == decoded,
+          "pieces give what the whole text gives");
+  }
   if (has_nothing_to_decode(text)) {
     check(decoded == text, "a text with nothing to decode comes back unchanged");
   }

@@ -2,8 +2,9 @@
 # Builds the Debian package from the default build (which must be built) and
 # checks it without installing it: the files it holds, that its Depends cover
 # every library the programs link and its Recommends the CJK font, that the
-# unpacked programs run, and the menu entry and AppStream metadata through
-# their validators.
+# unpacked programs run, the menu entry and AppStream metadata through their
+# validators, and the whole package through lintian, which must find no error
+# and no warning.
 #   scripts/check-package.sh [BUILD_DIR]     (default: build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,11 @@ expected_files=(
   "$desktop_entry"
   usr/share/icons/hicolor/scalable/apps/sms-receiver.svg
   "$metainfo"
+  usr/share/man/man1/sms-receiver.1.gz
+  usr/share/man/man1/sms-fetch.1.gz
+  usr/share/man/man1/sample-sites.1.gz
+  usr/share/doc/sms-receiver/copyright
+  usr/share/doc/sms-receiver/changelog.gz
 )
 
 fail() {
@@ -109,5 +115,9 @@ HOME=$home XDG_CONFIG_HOME='' QT_QPA_PLATFORM=offscreen \
 desktop-file-validate "$unpacked/$desktop_entry" || fail "desktop-file-validate failed"
 appstreamcli validate --no-net "$unpacked/$metainfo" || fail "appstreamcli validate failed"
 appstreamcli validate-tree --no-net "$unpacked" || fail "appstreamcli validate-tree failed"
+
+# Debian's own checker: no error and no warning (its informational tags are
+# shown, not counted).
+lintian --display-info --fail-on error,warning "$deb" || fail "lintian found errors or warnings"
 
 echo "check-package: $deb is complete"

@@ -10,12 +10,12 @@ want=(
   g++ cmake ninja-build pkg-config
   libicu-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev libcpp-httplib-dev libinih-dev libcli11-dev nlohmann-json3-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei help2man
 )
 case "${1:-run}" in
   run) ;;
   test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
-              clang libclang-rt-14-dev) ;;
+              clang libclang-rt-14-dev lintian help2man) ;;
   bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb) ;;
   *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac

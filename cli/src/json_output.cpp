@@ -55,6 +55,12 @@ const char* failure_kind(HttpFailure failure) {
       return "too_large";
     case HttpFailure::headers_too_large:
       return "headers_too_large";
+    case HttpFailure::proxy_auth:
+      return "proxy_auth";
+    case HttpFailure::proxy_connection:
+      return "proxy_connection";
+    case HttpFailure::proxy_name_resolution:
+      return "proxy_name_resolution";
     case HttpFailure::none:
     case HttpFailure::other:
       break;

@@ -5,6 +5,7 @@
 #include "json_output.h"
 #include "sites/run_report.h"
 #include "text/codepage.h"
+#include "text/primitives.h"
 
 namespace sms::cli {
 
@@ -13,12 +14,22 @@ void print_report_line(const Text& line, std::ostream& err) {
   err.flush();
 }
 
+namespace {
+
+// The window's log entry, with the line ends of a Linux tool: every line
+// ends in LF, the message's own line breaks too.
+std::string printed_entry(const std::string& phone_number, const Message& message) {
+  return ansi_to_utf8(
+      replace_text(message_entry(utf8_to_ansi(phone_number), message), "\r\n", "\n"));
+}
+
+}  // namespace
+
 void print_message_result(const MessageRunResult& result, const std::string& phone_number,
                           Format format, std::ostream& out, std::ostream& err) {
   if (result.message) {
-    out << (format == Format::json
-                ? message_json(phone_number, *result.message)
-                : ansi_to_utf8(message_entry(utf8_to_ansi(phone_number), *result.message)));
+    out << (format == Format::json ? message_json(phone_number, *result.message)
+                                   : printed_entry(phone_number, *result.message));
     out.flush();
     return;
   }

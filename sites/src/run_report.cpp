@@ -15,7 +15,30 @@ Text interface_name(int interface_number) {
   return concat_text("接口"_gbk, number_to_text(interface_number));
 }
 
+bool is_proxy_failure(HttpFailure failure) {
+  return failure == HttpFailure::proxy_auth || failure == HttpFailure::proxy_connection ||
+         failure == HttpFailure::proxy_name_resolution;
+}
+
+// The proxy failed, not the site, which was never asked: the line says so,
+// and for credentials, where they go (the settings file refuses them).
+Text proxy_failure_line(int interface_number, HttpFailure failure, bool numbers) {
+  const Text what = numbers ? "未能获取号码。"_gbk : "未能获取短信。"_gbk;
+  if (failure != HttpFailure::proxy_auth) {
+    return concat_text(interface_name(interface_number), "："_gbk, failure_description(failure),
+                       "，"_gbk, what, "\r\n");
+  }
+  return concat_text(
+      interface_name(interface_number), "："_gbk, failure_description(failure),
+      "（HTTP 407），"_gbk, what,
+      "请把用户名和密码写进环境变量 https_proxy（或 http_proxy、all_proxy）的代理地址："
+      "http://user:password@host:port（设置文件中若有代理请删去）。\r\n"_gbk);
+}
+
 Text no_answer_line(int interface_number, HttpFailure failure, bool numbers) {
+  if (is_proxy_failure(failure)) {
+    return proxy_failure_line(interface_number, failure, numbers);
+  }
   return concat_text(interface_name(interface_number), "：网站没有响应（"_gbk,
                      failure_description(failure),
                      numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
@@ -58,6 +81,12 @@ Text failure_description(HttpFailure failure) {
       return "网页超过64MB，已中断"_gbk;
     case HttpFailure::headers_too_large:
       return "响应头过大"_gbk;
+    case HttpFailure::proxy_auth:
+      return "代理服务器要求身份验证"_gbk;
+    case HttpFailure::proxy_connection:
+      return "代理服务器连接失败"_gbk;
+    case HttpFailure::proxy_name_resolution:
+      return "代理服务器域名解析失败"_gbk;
     case HttpFailure::other:
       break;
   }

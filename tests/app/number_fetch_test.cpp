@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/number_list.h"
+#include "support/forwarding_proxy.h"
 #include "support/page_server.h"
 #include "text/codepage.h"
 #include "window_test_support.h"
@@ -120,6 +121,26 @@ TEST_F(NumberFetchClicksTest, ALongListArrivesWholeAndInOrder) {
   }));
   QTest::qWait(100);
   EXPECT_EQ(list_rows(*window), rows);
+}
+
+// A proxy that wants credentials is said in the log in the one line every
+// front gives, saying where the credentials go.
+TEST_F(NumberFetchClicksTest, AProxyWantingCredentialsIsOneLineInTheLog) {
+  ForwardingProxy proxy("user", "s3cret");
+  const auto through_proxy = open_window(proxy.url());
+  const Text log_before = through_proxy->log_text();
+
+  QTest::mouseClick(through_proxy->按钮2, Qt::LeftButton);
+  ASSERT_TRUE(wait_until([&] { return through_proxy->running_runs() == 0; }));
+  const Text line =
+      "接口1：代理服务器要求身份验证（HTTP 407），未能获取号码。请把用户名和密码写进环境变量 "
+      "https_proxy（或 http_proxy、all_proxy）的代理地址：http://user:password@host:port"
+      "（设置文件中若有代理请删去）。\r\n"_gbk;
+  EXPECT_TRUE(wait_until([&] {
+    return through_proxy->log_text() == log_before + kFetchLine + line;
+  })) << ansi_to_utf8(through_proxy->log_text());
+  EXPECT_EQ(through_proxy->超级列表框1->topLevelItemCount(), 0);
+  EXPECT_EQ(proxy.received().size(), 1u);
 }
 
 TEST_F(NumberFetchClicksTest, NoCheckedInterfaceStillLogsAndClears) {

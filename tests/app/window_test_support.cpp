@@ -82,8 +82,9 @@ void WindowTest::TearDown() {
   sites_.reset();
 }
 
-std::unique_ptr<MainWindow> WindowTest::open_window() const {
-  auto window = std::make_unique<MainWindow>(urls());
+std::unique_ptr<MainWindow> WindowTest::open_window(const std::string& proxy) const {
+  auto window = proxy.empty() ? std::make_unique<MainWindow>(urls())
+                              : std::make_unique<MainWindow>(Settings{urls(), proxy});
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   return window;

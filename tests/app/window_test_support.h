@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/log_box.h"
@@ -57,8 +58,9 @@ class WindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A new shown window on the sample sites (the fixture's is made by SetUp).
-  std::unique_ptr<MainWindow> open_window() const;
+  // A new shown window on the sample sites (the fixture's is made by SetUp),
+  // through the proxy when one is given (as the settings file gives it).
+  std::unique_ptr<MainWindow> open_window(const std::string& proxy = "") const;
 
   MainWindow& window() { return *window_; }
   SampleSites& sites() { return *sites_; }

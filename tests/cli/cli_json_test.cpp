@@ -8,6 +8,7 @@
 
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
+#include "support/forwarding_proxy.h"
 #include "support/page_server.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
@@ -110,6 +111,50 @@ TEST(SmsFetchJsonOnePage, ASiteThatDoesNotAnswerGivesAFailureObject) {
                                 {"unanswered", {{{"page", 1}, {"error", "connection"}}}}}}));
 }
 
+// The proxy's failures are failures (status 1) of their own kind, said as the
+// proxy's; the site behind it is never asked.
+TEST(SmsFetchJsonOnePage, AProxyThatFailsGivesAFailureObjectOfItsOwn) {
+  ForwardingProxy wanting_credentials("user", "s3cret");
+  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  // The proxy variables as the test sets them, whatever the machine's are.
+  const auto through = [](const std::string& proxy, std::vector<std::string> args) {
+    std::vector<std::string> command = {"http_proxy=" + proxy,
+                                        "all_proxy=", "no_proxy=", "NO_PROXY=", kSmsFetch};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_child("/usr/bin/env", command);
+  };
+
+  const std::string credentials_line =
+      "接口1：代理服务器要求身份验证（HTTP 407），未能获取短信。请把用户名和密码写进环境变量 "
+      "https_proxy（或 http_proxy、all_proxy）的代理地址：http://user:password@host:port"
+      "（设置文件中若有代理请删去）。";
+  const auto message =
+      through(wanting_credentials.url(),
+              {"message", "-i", "1", "-n", "170", "--base-url", "http://site.invalid", "--json"});
+  EXPECT_EQ(message.status, 1);
+  EXPECT_EQ(
+      values_of(message.out),
+      (std::vector<json>{{{"interface", 1}, {"error", "proxy_auth"}, {"line", credentials_line}}}));
+  EXPECT_EQ(message.err, "sms-fetch: " + credentials_line + "\n");
+
+  const auto numbers =
+      through(dead, {"numbers", "-i", "2", "--base-url", "http://site.invalid", "--json"});
+  EXPECT_EQ(numbers.status, 1);
+  EXPECT_EQ(values_of(numbers.out),
+            (std::vector<json>{{{"interface", 2},
+                                {"error", "proxy_connection"},
+                                {"line", "接口2：代理服务器连接失败，未能获取号码。"},
+                                {"rows", json::array()},
+                                {"unanswered", {{{"page", 1}, {"error", "proxy_connection"}}}}}}));
+
+  // Without --json, the line alone, on standard error.
+  const auto plain =
+      through(dead, {"message", "-i", "3", "-n", "170", "--base-url", "http://site.invalid"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(plain.err, "sms-fetch: 接口3：代理服务器连接失败，未能获取短信。\n");
+}
+
 // Interface 4 with one index page unanswered: the failure object carries the
 // rows of the other nine.
 TEST(SmsFetchJsonOnePage, Interface4WithAPageUnansweredKeepsTheOtherRows) {
@@ -180,8 +225,8 @@ TEST(SmsFetchWatchNewOnly, PrintsAMessageOnlyWhenItChanged) {
   const auto result = run_child(kSmsFetch, {"watch", "-i", "1", "-n", "170", "--base-url",
                                             site.base_url(), "--count", "4", "--new-only"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, entry_utf8("170", "1069", "验证码111111", "08:30") +
-                            entry_utf8("170", "1069", "验证码222222", "08:31"));
+  EXPECT_EQ(result.out, printed_entry("170", "1069", "验证码111111", "08:30") +
+                            printed_entry("170", "1069", "验证码222222", "08:31"));
   EXPECT_EQ(result.err, "sms-fetch: 接口1：网站没有响应（连接失败），未能获取短信。\n");
   EXPECT_EQ(requests, 4);
 }

@@ -50,7 +50,7 @@ TEST_F(SmsFetch, MessagePrintsTheEntryInUtf8) {
     const auto result = run_child(kProgram, {"message", "-i", std::to_string(interface_number),
                                              "-n", number, "--base-url", base(interface_number)});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, entry_utf8(number, first.source, first.content, first.time));
+    EXPECT_EQ(result.out, printed_entry(number, first.source, first.content, first.time));
     EXPECT_EQ(result.err, "");
   }
 }
@@ -59,7 +59,24 @@ TEST_F(SmsFetch, MessageTakesTheNumberAsUtf8) {
   const auto result =
       run_child(kProgram, {"message", "-i", "1", "-n", "号码 1/2", "--base-url", base(1)});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, entry_utf8("号码 1/2", "", "", ""));
+  EXPECT_EQ(result.out, printed_entry("号码 1/2", "", "", ""));
+}
+
+// Every line sms-fetch prints ends in LF, a message's own line breaks too
+// (the window's log keeps CRLF); JSON gives the content as the site did.
+TEST(SmsFetchLineEnds, AMessageIsPrintedWithLfOnly) {
+  ScriptedServer site([](const std::string&) -> std::optional<std::string> {
+    return interface1_message_page("1069", "第一行\r\n第二行", "08:30");
+  });
+  const auto text =
+      run_child(kProgram, {"message", "-i", "1", "-n", "170", "--base-url", site.base_url()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, printed_entry("170", "1069", "第一行\n第二行", "08:30"));
+
+  const auto json = run_child(
+      kProgram, {"message", "-i", "1", "-n", "170", "--base-url", site.base_url(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find(R"("content":"第一行\r\n第二行")"), std::string::npos) << json.out;
 }
 
 TEST_F(SmsFetch, WatchFetchesCountTimes) {
@@ -68,17 +85,17 @@ TEST_F(SmsFetch, WatchFetchesCountTimes) {
   const auto result = run_child(
       kProgram, {"watch", "-i", "2", "-n", number, "--base-url", base(2), "--count", "2"});
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::string entry = entry_utf8(number, first.source, first.content, first.time);
+  const std::string entry = printed_entry(number, first.source, first.content, first.time);
   EXPECT_EQ(result.out, entry + entry);
 }
 
 TEST_F(SmsFetch, WatchEndsCleanlyOnInterrupt) {
   const std::string number = published_numbers(sites(), 3).front();
   ChildProcess child(kProgram, {"watch", "-i", "3", "-n", number, "--base-url", base(3)});
-  ASSERT_TRUE(child.wait_for_output("----------------\r\n\r\n", 60s)) << child.err();
+  ASSERT_TRUE(child.wait_for_output("----------------\n\n", 60s)) << child.err();
   child.send_signal(SIGINT);
   EXPECT_EQ(child.wait(60s), 0) << child.err();
-  EXPECT_EQ(child.out().rfind("手机号码：\r\n" + number + "\r\n", 0), 0u);
+  EXPECT_EQ(child.out().rfind("手机号码：\n" + number + "\n", 0), 0u);
 }
 
 TEST_F(SmsFetch, InterruptEndsAWatchWhoseRequestIsWaiting) {

@@ -73,7 +73,7 @@ TEST_F(SmsFetchSettings, TheFilesProxyCarriesTheRequests) {
       run_child("/usr/bin/env", {"http_proxy=http://127.0.0.1:9", "no_proxy=127.0.0.1", kSmsFetch,
                                  "message", "-i", "1", "-n", "170", "--config", file});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, entry_utf8("170", "1069", "验证码731508", "08:30"));
+  EXPECT_EQ(result.out, printed_entry("170", "1069", "验证码731508", "08:30"));
   std::lock_guard lock(mutex);
   EXPECT_EQ(asked, std::vector<std::string>{site + "/info/86170.html"});
 }

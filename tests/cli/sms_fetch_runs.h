@@ -29,6 +29,14 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// A message entry as sms-fetch prints it: the window's log entry, UTF-8,
+// every line ending in LF.
+inline std::string printed_entry(const std::string& phone, const std::string& source,
+                                 const std::string& content, const std::string& time) {
+  return "手机号码：\n" + phone + "\n信息来源：\n" + source + "\n信息内容：\n" + content +
+         "\n信息时间：\n" + time + "\n----------------\n\n";
+}
+
 // The four sample sites for a whole suite, made from a known seed so that a
 // test can tell which code each message holds (feed()). With the default
 // interval a number's messages stay put for the length of a test.

@@ -32,10 +32,11 @@ constexpr std::size_t kMebibyte = 1024 * 1024;
 
 enum class RunKind { numbers, message };
 
-// Where the run goes: a misbehaving site, or an address of another kind.
+// Where the run goes (or, for a proxy, what it goes through): a misbehaving
+// site, or an address of another kind.
 struct Target {
   HostileSite::Behaviour behaviour;  // set: a HostileSite with it
-  std::string base_url;              // otherwise: this address
+  std::string base_url;              // otherwise: this address ("" for no proxy)
 };
 
 struct HostileCase {
@@ -44,16 +45,19 @@ struct HostileCase {
   int interface_number = 1;
   RunKind kind = RunKind::numbers;
   // What the run must give: the failure of its (first) page, or none.
-  std::vector<HttpFailure> failures;  // any of these; empty: the site answered
-  std::string first_line;             // the first line people read starts so; "": no line
-  std::optional<std::size_t> rows;    // number runs: how many rows
-  std::chrono::seconds within;        // generous, for a loaded machine
+  std::vector<HttpFailure> failures;     // any of these; empty: the site answered
+  std::string first_line;                // the first line people read starts so; "": no line
+  std::optional<std::size_t> rows;       // number runs: how many rows
+  std::chrono::seconds within;           // generous, for a loaded machine
+  Target proxy{};                        // the run's proxy, as the settings file gives one
+  std::optional<std::string> content{};  // message runs: the message's content
 };
 
 struct CaseResult {
   std::optional<HttpFailure> failure;  // nullopt: answered
   std::vector<std::string> lines;
   std::size_t rows = 0;
+  std::string content;  // of a message run's message
   Clock::duration took{};
 };
 
@@ -79,6 +83,40 @@ HostileSite::Behaviour ok_page(const std::string& body) {
 void silent(HostileConnection& connection) {
   while (connection.pause(1s)) {
   }
+}
+
+// A proxy that wants credentials, whatever it is asked (CONNECT included).
+const HostileSite::Behaviour kProxyWantingCredentials = answer(
+    "HTTP/1.1 407 Proxy Authentication Required\r\n"
+    "Proxy-Authenticate: Basic realm=\"proxy\"\r\nContent-Length: 0\r\n\r\n",
+    "");
+
+// Interface 2's answer to a number, about 60 MiB of records whose texts are
+// all \u escapes, as its site writes them; sent a piece at a time.
+void escaped_answer_of_60_mib(HostileConnection& connection) {
+  const std::string record =
+      "{\"PhoNum\":\"13800000001\",\"smsNumber\":\"\\u0031\\u0030\\u0036\\u0039\\u0030\","
+      "\"smsContent\":\"\\u3010\\u793a\\u4f8b\\u3011\\u9a8c\\u8bc1\\u7801\\uff1a731508\\r\\n"
+      "\\u8bf7\\u52ff\\u6cc4\\u9732\",\"smsDate\":\"2024-05-01 08:30:05\"}";
+  const std::string head = "{\"code\":\"200\",\"msg\":\"success\",\"data\":[" + record;
+  const std::string tail = "]}";
+  const std::size_t count = 60 * kMebibyte / (record.size() + 1);
+  std::string piece;
+  for (std::size_t i = 0; i < kMebibyte / (record.size() + 1); ++i) {
+    piece += "," + record;
+  }
+  const std::size_t pieces = (count - 1) / (piece.size() / (record.size() + 1));
+  const std::size_t size = head.size() + pieces * piece.size() + tail.size();
+  if (!connection.send(ok_head(size, "application/json; charset=utf-8")) ||
+      !connection.send(head)) {
+    return;
+  }
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (!connection.send(piece)) {
+      return;
+    }
+  }
+  connection.send(tail);
 }
 
 std::string gzip_of_a_page() {
@@ -339,15 +377,66 @@ std::vector<HostileCase> hostile_cases(const std::string& dead, const std::strin
                      std::nullopt,
                      60s});
   }
+  cases.push_back({"escaped_message_of_60_mib",
+                   {escaped_answer_of_60_mib, ""},
+                   2,
+                   RunKind::message,
+                   {},
+                   "",
+                   std::nullopt,
+                   120s,
+                   {},
+                   "【示例】验证码：731508\r\n请勿泄露"});
+  // The proxy fails, not the site: the site behind it is never asked.
+  cases.push_back(
+      {"proxy_wants_credentials",
+       {{}, "http://site.invalid"},
+       1,
+       RunKind::numbers,
+       {HttpFailure::proxy_auth},
+       "接口1：代理服务器要求身份验证（HTTP 407），未能获取号码。请把用户名和密码写进环境变量",
+       0,
+       30s,
+       {kProxyWantingCredentials, ""}});
+  cases.push_back({"proxy_wants_credentials_for_connect",
+                   {{}, "https://site.invalid"},
+                   3,
+                   RunKind::message,
+                   {HttpFailure::proxy_auth},
+                   "接口3：代理服务器要求身份验证（HTTP 407），未能获取短信。请把",
+                   std::nullopt,
+                   30s,
+                   {kProxyWantingCredentials, ""}});
+  cases.push_back({"proxy_not_listening",
+                   {{}, "http://site.invalid"},
+                   4,
+                   RunKind::numbers,
+                   {HttpFailure::proxy_connection},
+                   "接口4：代理服务器连接失败，未能获取号码。",
+                   0,
+                   30s,
+                   {{}, dead}});
+  // As for an unknown site, a resolver that cannot reach its name servers
+  // may give up after the time-out.
+  cases.push_back({"proxy_name_unknown",
+                   {{}, "http://site.invalid"},
+                   2,
+                   RunKind::message,
+                   {HttpFailure::proxy_name_resolution, HttpFailure::timeout},
+                   "接口2：",
+                   std::nullopt,
+                   60s,
+                   {{}, "http://no-such-proxy.invalid:3128"}});
   return cases;
 }
 
-CaseResult run_case(const HostileCase& c, const std::string& base_url) {
+CaseResult run_case(const HostileCase& c, const std::string& base_url, const std::string& proxy) {
   const SiteUrls urls = urls_at(base_url);
+  const RunOptions options{.proxy = proxy};
   const auto start = Clock::now();
   CaseResult result;
   if (c.kind == RunKind::numbers) {
-    const NumberRunResult run = fetch_numbers(c.interface_number, urls);
+    const NumberRunResult run = fetch_numbers(c.interface_number, urls, options);
     result.took = Clock::now() - start;
     if (!run.unanswered.empty()) {
       result.failure = run.unanswered.front().failure;
@@ -357,11 +446,13 @@ CaseResult run_case(const HostileCase& c, const std::string& base_url) {
       result.lines.push_back(utf8(line));
     }
   } else {
-    const MessageRunResult run = fetch_message(c.interface_number, urls, "13800000001");
+    const MessageRunResult run = fetch_message(c.interface_number, urls, "13800000001", options);
     result.took = Clock::now() - start;
     if (!run.site_answered()) {
       result.failure = run.failure;
       result.lines.push_back(utf8(failure_line(run)));
+    } else {
+      result.content = utf8(run.message->content);
     }
   }
   return result;
@@ -373,14 +464,17 @@ TEST(HostileSites, EveryRunEndsWithAResultThatSaysWhatHappened) {
   const std::vector<HostileCase> cases = hostile_cases(dead, tls_site.url(""));
 
   std::vector<std::unique_ptr<HostileSite>> sites;
+  const auto address_of = [&sites](const Target& target) {
+    if (!target.behaviour) {
+      return target.base_url;
+    }
+    sites.push_back(std::make_unique<HostileSite>(target.behaviour));
+    return sites.back()->base_url();
+  };
   std::vector<std::future<CaseResult>> runs;
   for (const HostileCase& c : cases) {
-    std::string base_url = c.target.base_url;
-    if (c.target.behaviour) {
-      sites.push_back(std::make_unique<HostileSite>(c.target.behaviour));
-      base_url = sites.back()->base_url();
-    }
-    runs.push_back(std::async(std::launch::async, run_case, std::cref(c), base_url));
+    runs.push_back(std::async(std::launch::async, run_case, std::cref(c), address_of(c.target),
+                              address_of(c.proxy)));
   }
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -406,6 +500,9 @@ TEST(HostileSites, EveryRunEndsWithAResultThatSaysWhatHappened) {
     }
     if (c.rows) {
       EXPECT_EQ(result.rows, *c.rows);
+    }
+    if (c.content) {
+      EXPECT_EQ(result.content, *c.content);
     }
   }
 }

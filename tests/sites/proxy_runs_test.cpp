@@ -1,23 +1,42 @@
 // Runs through a proxy, the way Unix tools take one: the proxy environment
 // variables as curl reads them, or the settings file's proxy over them. The
 // proxy's credentials come only from a proxy URL in the environment and go
-// on the wire to the proxy alone.
+// on the wire to the proxy alone. When the proxy fails (it wants
+// credentials, cannot be reached, or its name does not resolve), the run
+// says so as the proxy's failure, not the site's.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "environment_change.h"
+#include "local_servers.h"
 #include "recording_server.h"
 #include "sites/site_runs.h"
-#include "support/environment_change.h"
 #include "support/forwarding_proxy.h"
+#include "support/scripted_server.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
 namespace {
 
 const std::string kPage = "<h3>+86 13900000001</h3>";
+
+const std::string kCredentialsLine =
+    "接口1：代理服务器要求身份验证（HTTP 407），未能获取号码。请把用户名和密码写进环境变量 "
+    "https_proxy（或 http_proxy、all_proxy）的代理地址：http://user:password@host:port"
+    "（设置文件中若有代理请删去）。\r\n";
+
+// "http://user:password@127.0.0.1:<port>" for the proxy's URL.
+std::string with_credentials(const std::string& proxy_url, const std::string& user_and_password) {
+  const std::string scheme = "http://";
+  return scheme + user_and_password + "@" + proxy_url.substr(scheme.size());
+}
+
+std::string dead_address() {
+  return "http://127.0.0.1:" + std::to_string(closed_port());
+}
 
 class ProxyRuns : public ::testing::Test {
  protected:
@@ -35,6 +54,18 @@ class ProxyRuns : public ::testing::Test {
     const NumberRunResult result = fetch_numbers(1, urls_at(site_.url("")), options);
     return result.site_answered() && result.rows.size() == 1 &&
            result.rows[0].number == "13900000001";
+  }
+
+  // The failure of a number run of interface 1 against base_url, and its
+  // lines, when it has one.
+  static std::pair<std::optional<HttpFailure>, std::vector<std::string>> number_run_failure(
+      const std::string& base_url, const RunOptions& options = {}) {
+    const NumberRunResult result = fetch_numbers(1, urls_at(base_url), options);
+    std::optional<HttpFailure> failure;
+    if (!result.unanswered.empty()) {
+      failure = result.unanswered.front().failure;
+    }
+    return {failure, utf8_all(number_run_lines(result))};
   }
 
   static bool holds(const std::string& head, const std::string& text) {
@@ -59,10 +90,8 @@ TEST_F(ProxyRuns, HttpProxyVariableCarriesTheRequest) {
 }
 
 TEST_F(ProxyRuns, CredentialsOfTheProxyUrlGoToTheProxyAlone) {
-  ForwardingProxy proxy;
-  const std::string with_credentials =
-      "http://user:s3cret@" + proxy.url().substr(std::string("http://").size());
-  environment_.set("http_proxy", with_credentials.c_str());
+  ForwardingProxy proxy("user", "s3cret");
+  environment_.set("http_proxy", with_credentials(proxy.url(), "user:s3cret").c_str());
   ASSERT_TRUE(run_gets_the_list());
 
   ASSERT_EQ(proxy.received().size(), 1u);
@@ -99,6 +128,81 @@ TEST_F(ProxyRuns, TheSettingsProxyWinsOverTheEnvironment) {
   ASSERT_TRUE(run_gets_the_list({.proxy = from_settings.url()}));
   EXPECT_EQ(from_settings.received().size(), 1u);
   EXPECT_TRUE(from_environment.received().empty());
+}
+
+TEST_F(ProxyRuns, AProxyWantingCredentialsIsSaidWithWhereTheyGo) {
+  ForwardingProxy proxy("user", "s3cret");
+  for (const char* given : {"", "user:wrong"}) {
+    SCOPED_TRACE(given);
+    environment_.set("http_proxy", *given == '\0' ? proxy.url().c_str()
+                                                  : with_credentials(proxy.url(), given).c_str());
+    const auto [failure, lines] = number_run_failure(site_.url(""));
+    EXPECT_EQ(failure, HttpFailure::proxy_auth);
+    EXPECT_EQ(lines, std::vector<std::string>{kCredentialsLine});
+  }
+  EXPECT_EQ(proxy.received().size(), 2u);
+  EXPECT_TRUE(site_.requests().empty()) << "the site was never asked";
+}
+
+// An https site is reached through a CONNECT tunnel; a proxy that wants
+// credentials refuses the tunnel. With them, the tunnel opens and what
+// follows is the site's business (here its self-signed certificate).
+TEST_F(ProxyRuns, AProxyWantingCredentialsRefusesTheTunnel) {
+  ForwardingProxy proxy("user", "s3cret");
+  LocalServer tls_site{LocalServer::SelfSignedTls{}};
+  const SiteUrls urls = urls_at(tls_site.url(""));
+
+  environment_.set("https_proxy", proxy.url().c_str());
+  const MessageRunResult refused = fetch_message(3, urls, "13900000001");
+  EXPECT_EQ(refused.failure, HttpFailure::proxy_auth);
+  EXPECT_EQ(utf8(failure_line(refused))
+                .rfind("接口3：代理服务器要求身份验证（HTTP 407），未能获取短信。请把", 0),
+            0u)
+      << utf8(failure_line(refused));
+  ASSERT_EQ(proxy.received().size(), 1u);
+  EXPECT_EQ(proxy.received()[0].rfind("CONNECT 127.0.0.1:" + std::to_string(tls_site.port()), 0),
+            0u);
+
+  environment_.set("https_proxy", with_credentials(proxy.url(), "user:s3cret").c_str());
+  const MessageRunResult tunnelled = fetch_message(3, urls, "13900000001");
+  EXPECT_EQ(tunnelled.failure, HttpFailure::tls);
+  EXPECT_EQ(utf8(failure_line(tunnelled)),
+            "接口3：网站没有响应（安全连接失败），未能获取短信。\r\n");
+}
+
+TEST_F(ProxyRuns, ADeadProxyIsSaidAsTheProxys) {
+  const std::string line = "接口1：代理服务器连接失败，未能获取号码。\r\n";
+  environment_.set("http_proxy", dead_address().c_str());
+  EXPECT_EQ(number_run_failure(site_.url("")),
+            std::pair(std::optional(HttpFailure::proxy_connection), std::vector{line}));
+
+  environment_.set("http_proxy", nullptr);
+  EXPECT_EQ(number_run_failure(site_.url(""), {.proxy = dead_address()}),
+            std::pair(std::optional(HttpFailure::proxy_connection), std::vector{line}));
+  EXPECT_TRUE(site_.requests().empty());
+}
+
+// A site no_proxy exempts is asked directly: when it does not answer, the
+// failure is the site's, whatever the proxy.
+TEST_F(ProxyRuns, AnExemptSiteThatDoesNotAnswerIsTheSitesFailure) {
+  environment_.set("http_proxy", dead_address().c_str());
+  environment_.set("no_proxy", "127.0.0.1");
+  EXPECT_EQ(
+      number_run_failure(dead_address()),
+      std::pair(std::optional(HttpFailure::connection),
+                std::vector<std::string>{"接口1：网站没有响应（连接失败），未能获取号码。\r\n"}));
+}
+
+TEST_F(ProxyRuns, AProxyNameThatDoesNotResolveIsSaidAsTheProxys) {
+  const auto [failure, lines] =
+      number_run_failure(site_.url(""), {.proxy = "http://no-such-proxy.invalid:3128"});
+  // A resolver that cannot reach its name servers may give up after the
+  // time-out instead of failing the lookup.
+  if (failure != HttpFailure::timeout) {
+    EXPECT_EQ(failure, HttpFailure::proxy_name_resolution);
+    EXPECT_EQ(lines, std::vector<std::string>{"接口1：代理服务器域名解析失败，未能获取号码。\r\n"});
+  }
+  EXPECT_TRUE(site_.requests().empty());
 }
 
 TEST_F(ProxyRuns, WithoutAnyProxyTheSiteIsAskedDirectly) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "hex.h"
 #include "text/codepage.h"
+#include "text/reference.h"
+#include "unescape_pieces.h"
 #include "unescape_script_cases.h"
 
 namespace sms {
@@ -68,6 +72,63 @@ TEST(UnicodeUnescape, DecodesEscapesAndKeepsTheRest) {
   for (const auto& row : cases) {
     EXPECT_EQ(unicode_unescape(row.text), row.expected) << row.name;
   }
+}
+
+// Texts of the fragments that matter to the decoder, in random order: every
+// kind of escape, whole and cut short, the placeholders and what they stand
+// for, double-byte characters (trail bytes "\\", "'", "u" and "{"
+// included), the euro sign's single byte 80, invalid bytes and a lead byte at
+// the very end.
+Text random_text(std::mt19937& random, std::size_t fragments) {
+  static const std::vector<Text> kFragments = {
+      "a",      "7",     "u",       "x",       "{",         "$",      "}",        "{$}",
+      "\\",     "\\u",   "\\u4e2d", "\\U4E2D", "%u6587",    "%u65",   "%41",      "%",
+      "%u",     "\\x41", "\\x4",    "\\0",     "\\101",     "\\8",    "\\r",      "\\n",
+      "\\\\",   "\\'",   "'",       "\r\n",    "\r",        "\n",     "\xA1\xAF", "\xA1",
+      "\x81\\", "\x81'", "\x81u",   "\x81{",   "\x80",      "\xFF",   "中文"_gbk, "%uD83D%uDE00",
+      "%uD83D", "%00",   "\\u0000", "%u2019",  "%7B%24%7D", "\\\r\n", "\\\r"};
+  Text text;
+  std::uniform_int_distribution<std::size_t> pick(0, kFragments.size() - 1);
+  for (std::size_t i = 0; i < fragments; ++i) {
+    text += kFragments[pick(random)];
+  }
+  if (random() % 4 == 0) {
+    text += '\x81';  // a lead byte without its trail byte
+  }
+  return text;
+}
+
+// Cut into pieces of any size, the text decodes to exactly what the
+// whole-text steps give: the pieces' edges fall inside escapes, characters,
+// placeholders and the UTF-16 units of the fallback.
+TEST(UnicodeUnescape, PiecesOfAnySizeGiveWhatTheWholeTextGives) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    Text text = random_text(random, 1 + random() % 24);
+    if (round % 3 == 0 && !text.empty()) {
+      text.insert(0, 1, '\r');  // a leading lone CR, or one before a pair
+    }
+    const Text expected = reference::unicode_unescape(text);
+    for (const std::size_t piece_size : {1, 2, 3, 5, 8}) {
+      ASSERT_EQ(testing::hex(detail::unicode_unescape_in_pieces(text, piece_size)),
+                testing::hex(expected))
+          << "text " << testing::hex(text) << ", pieces of " << piece_size;
+    }
+  }
+}
+
+// A message answer far longer than one piece, the literal compiling and not.
+TEST(UnicodeUnescape, LongPageDecodesAsAWhole) {
+  Text page = "{\"data\":[";
+  while (page.size() < 200000) {
+    page += "{\"smsContent\":\"\\u9a8c\\u8bc1\\u7801 731508\\r\\nit's\"},\r\n";
+  }
+  for (const Text& text : {page, page + "\n"}) {
+    const Text decoded = unicode_unescape(text);
+    EXPECT_EQ(decoded, reference::unicode_unescape(text));
+    EXPECT_FALSE(decoded.empty());
+  }
+  EXPECT_NE(unicode_unescape(page).find("验证码 731508\r\nit's"_gbk), Text::npos);
 }
 
 struct CharsetCase {

@@ -1,10 +1,8 @@
 // The unescape script without a script engine: the one string literal of
 //   function xx(){var x='<body>';return unescape(x);}
 // is read the way an ECMAScript 5 engine reads it outside strict mode, and the
-// global unescape() is applied to the string it denotes.
-//
-// Everything works on UTF-16 code units, as the engine does: a lone surrogate
-// is an ordinary code unit in the source and in the result.
+// global unescape() is applied to the string it denotes (see
+// unescape_script.h).
 
 #include <cstddef>
 #include <optional>
@@ -12,8 +10,10 @@
 #include <string_view>
 
 #include "text/unescape.h"
+#include "unescape_script.h"
 
 namespace sms {
+namespace detail {
 namespace {
 
 constexpr char16_t kLineSeparator = 0x2028;
@@ -58,25 +58,57 @@ bool is_octal_digit(char16_t unit) {
   return unit >= u'0' && unit <= u'7';
 }
 
-// The string denoted by the literal '<body>', or nullopt when  '<body>'  is
-// not one complete single-quoted literal (the script would not compile, or,
-// for a raw apostrophe, the rest of the body would be read as code, which is
-// never run here).
-std::optional<std::u16string> read_single_quoted_literal(std::u16string_view body) {
-  std::u16string value;
-  value.reserve(body.size());
+// Every escape is at most this many units long, backslash or "%" included
+// (\uXXXX, %uXXXX): with that many at hand, what an escape means is known.
+constexpr std::size_t kLongestEscape = 6;
+
+// The units, or, when some were held back from the piece before, those
+// followed by the units (put together in joined).
+std::u16string_view joined_with_pending(std::u16string& pending, std::u16string_view units,
+                                        std::u16string& joined) {
+  if (pending.empty()) {
+    return units;
+  }
+  joined = std::move(pending);
+  pending.clear();
+  joined += units;
+  return joined;
+}
+
+bool ends_plain_run(char16_t unit) {
+  return unit == u'\\' || unit == u'\'' || is_line_terminator(unit);
+}
+
+}  // namespace
+
+bool LiteralReader::read(std::u16string_view units, bool last, std::u16string& value) {
+  if (failed_) {
+    return false;
+  }
+  std::u16string joined;
+  const std::u16string_view body = joined_with_pending(pending_, units, joined);
+  const std::size_t n = body.size();
   std::size_t i = 0;
-  while (i < body.size()) {
-    const char16_t unit = body[i++];
-    if (unit == u'\'' || is_line_terminator(unit)) {
-      return std::nullopt;
+  while (i < n) {
+    const std::size_t run_start = i;
+    while (i < n && !ends_plain_run(body[i])) {
+      ++i;
     }
-    if (unit != u'\\') {
-      value += unit;
-      continue;
+    value.append(body.substr(run_start, i - run_start));
+    if (i == n) {
+      break;
     }
-    if (i == body.size()) {
-      return std::nullopt;  // the backslash escapes the closing quote
+    if (body[i] != u'\\') {
+      failed_ = true;  // a raw apostrophe or line break ends the literal early
+      return false;
+    }
+    if (!last && n - i < kLongestEscape) {
+      break;  // the escape may go on in the next piece
+    }
+    ++i;
+    if (i == n) {
+      failed_ = true;  // the backslash escapes the closing quote
+      return false;
     }
     const char16_t escaped = body[i++];
     switch (escaped) {
@@ -99,7 +131,7 @@ std::optional<std::u16string> read_single_quoted_literal(std::u16string_view bod
         value += u'\r';
         break;
       case u'\r':  // line continuation; CR LF counts as one line terminator
-        if (i < body.size() && body[i] == u'\n') {
+        if (i < n && body[i] == u'\n') {
           ++i;
         }
         break;
@@ -113,7 +145,8 @@ std::optional<std::u16string> read_single_quoted_literal(std::u16string_view bod
         const std::size_t digits = escaped == u'x' ? 2 : 4;
         const std::optional<char16_t> code = read_hex(body, i, digits);
         if (!code) {
-          return std::nullopt;
+          failed_ = true;
+          return false;
         }
         value += *code;
         i += digits;
@@ -125,7 +158,7 @@ std::optional<std::u16string> read_single_quoted_literal(std::u16string_view bod
           // keep the value below 256, at most three ("\0" alone is U+0000,
           // "\08" is U+0000 followed by "8").
           unsigned code = escaped - u'0';
-          for (int more = 0; more < 2 && i < body.size() && is_octal_digit(body[i]); ++more) {
+          for (int more = 0; more < 2 && i < n && is_octal_digit(body[i]); ++more) {
             const unsigned next = code * 8 + (body[i] - u'0');
             if (next > 0xFF) {
               break;
@@ -142,43 +175,55 @@ std::optional<std::u16string> read_single_quoted_literal(std::u16string_view bod
         break;
     }
   }
-  return value;
+  pending_.assign(body.substr(i));
+  return true;
 }
 
-// The global unescape(): %uXXXX and %XX (either case of hex digits) become the
-// code unit they spell; everything else, malformed escapes included, stays.
-std::u16string unescape(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
+void Unescaper::write(std::u16string_view units, bool last, std::u16string& result) {
+  std::u16string joined;
+  const std::u16string_view text = joined_with_pending(pending_, units, joined);
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == u'%') {
-      if (i + 1 < text.size() && text[i + 1] == u'u') {
-        if (const std::optional<char16_t> code = read_hex(text, i + 2, 4)) {
-          result += *code;
-          i += 6;
-          continue;
-        }
-      }
-      if (const std::optional<char16_t> code = read_hex(text, i + 1, 2)) {
+  while (i < n) {
+    const std::size_t percent = text.find(u'%', i);
+    const std::size_t run_end = percent == std::u16string_view::npos ? n : percent;
+    result.append(text.substr(i, run_end - i));
+    i = run_end;
+    if (i == n) {
+      break;
+    }
+    if (!last && n - i < kLongestEscape) {
+      break;  // the escape may go on in the next piece
+    }
+    if (i + 1 < n && text[i + 1] == u'u') {
+      if (const std::optional<char16_t> code = read_hex(text, i + 2, 4)) {
         result += *code;
-        i += 3;
+        i += 6;
         continue;
       }
     }
+    if (const std::optional<char16_t> code = read_hex(text, i + 1, 2)) {
+      result += *code;
+      i += 3;
+      continue;
+    }
     result += text[i++];
   }
-  return result;
+  pending_.assign(text.substr(i));
 }
 
-}  // namespace
+}  // namespace detail
 
 std::optional<std::u16string> evaluate_unescape_script(std::u16string_view body) {
-  std::optional<std::u16string> literal = read_single_quoted_literal(body);
-  if (!literal) {
+  std::u16string literal;
+  literal.reserve(body.size());
+  if (!detail::LiteralReader().read(body, true, literal)) {
     return std::nullopt;
   }
-  return unescape(*literal);
+  std::u16string value;
+  value.reserve(literal.size());
+  detail::Unescaper().write(literal, true, value);
+  return value;
 }
 
 }  // namespace sms

@@ -43,6 +43,11 @@ std::unique_ptr<CurlFunctions> load_curl() {
   resolve(functions->multi_info_read, "curl_multi_info_read");
   resolve(functions->slist_append, "curl_slist_append");
   resolve(functions->slist_free_all, "curl_slist_free_all");
+  resolve(functions->url, "curl_url");
+  resolve(functions->url_set, "curl_url_set");
+  resolve(functions->url_get, "curl_url_get");
+  resolve(functions->url_cleanup, "curl_url_cleanup");
+  resolve(functions->free, "curl_free");
   if (!complete || functions->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return nullptr;
   }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "curl_runtime.h"
+#include "exchange_failure.h"
 #include "text/codepage.h"
 #include "wire_text.h"
 
@@ -127,58 +128,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-bool is_tls_failure(CURLcode code) {
-  switch (code) {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-      return true;
-    default:
-      return false;
-  }
-}
-
-HttpFailure failure_of(CURLcode code, const Receiver& receiver) {
-  if (code == CURLE_OK) {
-    return HttpFailure::none;
-  }
-  if (receiver.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-    return HttpFailure::too_large;
-  }
-  if (receiver.headers_too_large) {
-    return HttpFailure::headers_too_large;
-  }
-  if (is_tls_failure(code)) {
-    return HttpFailure::tls;
-  }
-  switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return HttpFailure::name_resolution;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-      return HttpFailure::connection;
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpFailure::timeout;
-    default:
-      return HttpFailure::other;
-  }
-}
-
 bool has_header(const std::vector<HeaderPair>& headers, const char* name) {
   return std::any_of(headers.begin(), headers.end(), [name](const HeaderPair& header) {
     return header.first.size() == std::strlen(name) &&
@@ -226,6 +175,21 @@ void set_method_and_body(CURL* easy, const ExchangeRequest& request, const std::
   } else if (method == "GET" && !body.empty()) {
     curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
   }
+}
+
+FinishedTransfer finished_transfer(CURL* easy, CURLcode code, const Receiver& receiver,
+                                   const ExchangeRequest& request) {
+  FinishedTransfer transfer;
+  transfer.code = code;
+  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.status);
+  curl().easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &transfer.connect_status);
+  const char* last_url = nullptr;
+  curl().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last_url);
+  transfer.route = proxy_route(last_url != nullptr ? last_url : "",
+                               ansi_to_utf8(request.proxy_address), request.proxy_from_environment);
+  transfer.body_too_large = receiver.too_large;
+  transfer.headers_too_large = receiver.headers_too_large;
+  return transfer;
 }
 
 }  // namespace
@@ -316,13 +280,12 @@ Transfer::Progress Transfer::progress(CURL* easy) const {
 
 ExchangeResult Transfer::finish(CURL* easy, std::optional<HttpFailure> forced, CURLcode code) {
   ExchangeResult result;
-  result.failure = forced ? *forced : failure_of(code, *receiver_);
+  const FinishedTransfer transfer = finished_transfer(easy, code, *receiver_, request_);
+  result.failure = forced ? *forced : failure_of(transfer);
   if (result.failure != HttpFailure::none) {
     return result;
   }
-  long status = 0;
-  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  result.status = static_cast<int>(status);
+  result.status = static_cast<int>(transfer.status);
   result.body = std::move(receiver_->body);
   for (const Text& line : receiver_->header_lines) {
     if (!result.headers.empty()) {

@@ -25,7 +25,9 @@ Text failure_description(HttpFailure failure);
 
 // "接口1：网站没有响应（连接失败），未能获取号码。\r\n" or, for interface 4
 // with some index pages unanswered, the line that names them; "" when every
-// page answered.
+// page answered. When the proxy failed, the line says so instead of blaming
+// the site: "接口1：代理服务器连接失败，未能获取号码。\r\n", and for a proxy
+// that wants credentials, also where they go.
 Text failure_line(const NumberRunResult& result);
 
 // "接口1：网站已响应，但页面中没有号码（HTTP 404）。\r\n" when pages
@@ -43,8 +45,8 @@ Text cut_list_line(const NumberRunResult& result);
 // all is well.
 std::vector<Text> number_run_lines(const NumberRunResult& result);
 
-// "接口2：网站没有响应（请求超时），未能获取短信。\r\n"; "" when the site
-// answered.
+// "接口2：网站没有响应（请求超时），未能获取短信。\r\n", or the proxy's
+// line as for a number run; "" when the site answered.
 Text failure_line(const MessageRunResult& result);
 
 }  // namespace sms

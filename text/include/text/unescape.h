@@ -17,7 +17,11 @@ namespace sms {
 // carried through the literal by placeholders; when the literal does not
 // compile (or denotes an empty string), the prepared text's bytes are read as
 // UTF-16LE instead.
-Text unicode_unescape(const Text& text);
+//
+// The text goes through a piece at a time: besides the text and the result,
+// the work holds a fixed amount, so a page of tens of megabytes costs no copy
+// of itself.
+Text unicode_unescape(std::string_view text);
 
 // The bytes read as UTF-16 little-endian text, converted to code page 936 with
 // "?" for what it lacks.

@@ -5,8 +5,9 @@
 
 namespace sms {
 
-// Why an exchange brought no HTTP response at all. An answer with any status,
-// 404 and 500 included, is a response (HttpFailure::none).
+// Why an exchange brought no HTTP response at all. An answer of the server
+// with any status, 404 and 500 included, is a response (HttpFailure::none);
+// a proxy's refusal is not.
 enum class HttpFailure {
   none,
   object_creation,  // the request object could not be made; nothing was touched
@@ -17,6 +18,11 @@ enum class HttpFailure {
   cancelled,          // HttpOptions::stop was requested
   too_large,          // the body passed kMaxResponseBytes
   headers_too_large,  // the response headers passed kMaxResponseHeaderBytes
+  // The proxy wants credentials, or refused the ones given: it answered 407
+  // to the request or to CONNECT.
+  proxy_auth,
+  proxy_connection,       // the proxy could not be reached
+  proxy_name_resolution,  // the proxy's name does not resolve
   other,
 };
 

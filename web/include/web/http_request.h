@@ -22,9 +22,10 @@
 // server, from any thread.
 //
 // Without a response (refused, silent, certificate rejected, body too large,
-// stopped) the call behaves as a failed send: empty body, empty response
-// headers, status 0, and as received cookies nothing or, when merging, the
-// cookies sent in their normal form.
+// stopped, or a proxy that refused us with 407, could not be reached or has
+// a name that does not resolve) the call behaves as a failed send: empty
+// body, empty response headers, status 0, and as received cookies nothing
+// or, when merging, the cookies sent in their normal form.
 
 #include <atomic>
 #include <memory>

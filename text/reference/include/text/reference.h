@@ -12,7 +12,9 @@
 
 #include "text/codepage.h"
 #include "text/message_pump.h"
+#include "text/primitives.h"
 #include "text/types.h"
+#include "text/unescape.h"
 
 namespace sms::reference {
 
@@ -215,6 +217,32 @@ inline Text url_decode(const Text& text, bool convert_utf8 = false) {
     }
   }
   return convert_utf8 ? utf8_to_ansi(result) : result;
+}
+
+// The whole text at each step: each replacement over the whole text, the
+// script on the whole prepared text in UTF-16, the fallback on all its bytes.
+inline Text unicode_unescape(const Text& text) {
+  const Text line_break_placeholder = "{$}";
+  const Text apostrophe_substitute = "\xA1\xAF";
+  Text prepared = replace_text(text, "\r\n", line_break_placeholder, 1, std::nullopt, true);
+  if (!prepared.empty() && prepared.front() == '\r') {
+    prepared = bytes_to_text(replace_bytes(text_to_bytes(prepared), Bytes{0x0D}, Bytes{}, 1, 1));
+  }
+  if (find_text(prepared, "\\u") != -1) {
+    prepared = replace_text(prepared, "\\u", "%u", 1, std::nullopt, true);
+  }
+  prepared = replace_text(prepared, "'", apostrophe_substitute, 1, std::nullopt, true);
+
+  const std::optional<std::u16string> value = evaluate_unescape_script(ansi_to_utf16(prepared));
+  Text result;
+  if (value) {
+    result = utf16_to_ansi(std::u16string_view(*value).substr(0, value->find(u'\0')));
+  }
+  if (result.empty()) {
+    result = bytes_to_text_by_charset(text_to_bytes(prepared));
+  }
+  result = replace_text(result, apostrophe_substitute, "'", 1, std::nullopt, true);
+  return replace_text(result, line_break_placeholder, "\r\n", 1, std::nullopt, true);
 }
 
 }  // namespace sms::reference
