@@ -112,6 +112,8 @@ TEST(PooledCalls, EachCallIsExactlyWhatItIsAlone) {
     return test::http_reply(200, "ok:" + request.body);
   });
   RefusingPort refusing;
+  RecordingServer wanting_credentials(
+      [](const RecordedRequest&) { return test::http_reply(407, "", {"Connection: close"}); });
 
   // Fresh inputs for every run: the calls write their cookie and header
   // texts back.
@@ -129,6 +131,8 @@ TEST(PooledCalls, EachCallIsExactlyWhatItIsAlone) {
         {refusing.url("/index/1")},
         {server.url("/big"), {.shared_body_budget = &in.budget}},
         {server.url("/head"), {.method = 2}},
+        {server.url("/via-proxy"), {.proxy_address = wanting_credentials.url("")}},
+        {server.url("/via-proxy"), {.proxy_address = refusing.url("")}},
     };
   };
 
@@ -172,6 +176,8 @@ TEST(PooledCalls, EachCallIsExactlyWhatItIsAlone) {
   EXPECT_EQ(job.outcomes[3].status, 302);
   EXPECT_EQ(job.outcomes[4].failure, HttpFailure::connection);
   EXPECT_EQ(job.outcomes[5].failure, HttpFailure::too_large);
+  EXPECT_EQ(job.outcomes[7].failure, HttpFailure::proxy_auth);
+  EXPECT_EQ(job.outcomes[8].failure, HttpFailure::proxy_connection);
 }
 
 // A silent site costs one time-out, not one per round of six: the calls
