@@ -74,7 +74,7 @@ class PreparedAhead {
   static constexpr std::uintptr_t kLargeBuffer = 1024 * 1024;
   static constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
   static constexpr std::uintptr_t kPage = 4096;
-  static constexpr std::uintptr_t kStep = 2 * kLargePage;
+  static constexpr std::uintptr_t kStep = kLargePage;
 
   static std::uintptr_t round_up(std::uintptr_t at, std::uintptr_t unit) {
     return (at + unit - 1) & ~(unit - 1);
