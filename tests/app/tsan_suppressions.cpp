@@ -6,10 +6,11 @@
 // cannot see, so the work Qt hands to its own pooled threads (painting the
 // offscreen window, among others) shows up as races between the libraries'
 // own allocations and copies (GLib's memory handed from one of Qt's threads
-// to another among them); cpp-httplib's lazily built statics the same way. Only what these libraries' own calls
-// into intercepted functions do is ignored: our code, the window's included,
-// stays fully checked, and its hand-overs go through locks of the standard
-// library, which the sanitizer sees.
+// to another among them); cpp-httplib's lazily built statics the same way.
+// Only what these libraries' own calls into intercepted functions do is
+// ignored: our code, the window's included, stays fully checked, and its
+// hand-overs go through locks of the standard library, which the sanitizer
+// sees.
 
 extern "C" const char* __tsan_default_suppressions();
 
