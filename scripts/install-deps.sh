@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh test   that, plus what the test suite needs
 #   scripts/install-deps.sh screenshot   the test suite's, plus a virtual
 #                                        display and a notification service
+#   scripts/install-deps.sh bench  what building needs, plus what bench/compare.py
+#                                  runs beside the project's programs
 set -euo pipefail
 
 want=(
@@ -18,7 +20,8 @@ case "${1:-run}" in
   run) ;;
   test) want+=("${test_packages[@]}") ;;
   screenshot) want+=("${test_packages[@]}" xvfb dunst qt6-qpa-plugins) ;;
-  *) echo "usage: $0 [run|test|screenshot]" >&2; exit 2 ;;
+  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb) ;;
+  *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
 esac
 
 missing=()
