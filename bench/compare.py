@@ -1,26 +1,33 @@
 #!/usr/bin/env python3
-"""The page job here and elsewhere, on the same pages, with the ratios.
+"""The performance figures, each against what it is measured by, side by side.
 
-    bench/compare.py [BUILD_DIR] [--runs N]
+    bench/compare.py [BUILD_DIR] [--runs N] [--only GROUP[,GROUP...]] [--generator PATH]
 
-BUILD_DIR (default: build/default) must hold bench/text_bench and
-bench/text_page_tool; this script builds nothing. It writes the 1 MB and
-10 MB benchmark pages into a temporary folder once, then times on them:
+BUILD_DIR (default build/default) must hold the programs; this script builds
+nothing. The groups (all by default):
 
-  - this project's job in process (text_bench, Google Benchmark): percent
-    decoding with the UTF-8 to code page 936 conversion, then every
-    "+86 ...</h3>" piece cut out;
-  - the same job in Python, in process (python_pipeline.py): unquote_to_bytes,
-    decode UTF-8, encode GBK, re.findall;
-  - `iconv -f UTF-8 -t GBK` converting the page, as a whole process.
+  pipeline  the page job in process (text_bench): percent decoding with the
+            UTF-8 to code page 936 conversion alone, then the whole job
+            (every "+86 ...</h3>" piece cut out too), against the same job in
+            Python in process (python_pipeline.py), on 1 MB and 10 MB pages
+  process   the job as a whole process reading the 10 MB file
+            (text_page_tool run) against `iconv -f UTF-8 -t GBK` on it
+  numbers   `sms-fetch numbers -i 4` against `curl` fetching the same ten
+            pages in one process, on the sample sites as they listen and
+            listening with a backlog of 5, as many small sites do
+  window    sms-receiver against bare-window (the same widgets and texts in a
+            bare Qt window) on an Xvfb display: time to a mapped window and
+            resident memory one second after start (window_probe)
 
-Times are medians of N runs (default 9), as wall time and as processor time
-(user and system), which a busy machine disturbs less; this project's job and
-iconv take turns run after run, Python's N runs come after them. Peak memory is the
-peak resident size of a process doing the job once (text_page_tool run,
-python_pipeline.py; iconv through /usr/bin/time when that is installed);
-what the job needs beyond a fixed amount is its peak above that for a 16 KB
-page, as a multiple of the page. Needs python3 and iconv.
+The pages come from GENERATOR (default: shared/bench/gen_page.py in the
+shared folder beside the repository or above it), pages shaped like a real
+number list. The contenders of a
+group take turns round after round, in an order that changes every round, so
+that all of them see the machine in the same state; the figures are medians
+of N rounds (default 9), as wall time and, where it can be had, processor
+time (user and system), which other work on the machine disturbs less.
+
+Needs python3, iconv, curl and Xvfb (scripts/install-deps.sh bench).
 """
 
 import argparse
@@ -28,53 +35,63 @@ import json
 import os
 import re
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass
-from typing import Optional
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.dirname(HERE)
+
+
+def default_generator():
+    """shared/bench/gen_page.py in the nearest folder above the repository
+    that has one (the shared folder lies beside the repository)."""
+    folder = REPOSITORY
+    while True:
+        parent = os.path.dirname(folder)
+        candidate = os.path.join(parent, "shared", "bench", "gen_page.py")
+        if os.path.exists(candidate) or parent == folder:
+            return candidate
+        folder = parent
+
 
 SIZES = (1, 10)
-HERE = os.path.dirname(os.path.abspath(__file__))
-TIME = "/usr/bin/time"
-SMALL_PAGE_BYTES = 16 * 1024
+GROUPS = ("pipeline", "process", "numbers", "window")
+GIB = 1024 ** 3
 
 
-@dataclass
-class Result:
-    wall_ms: float
-    cpu_ms: float
-    peak_kb: Optional[int]
+def median(values):
+    return statistics.median(values)
 
 
-def output_of(command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+def output_of(command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
 def fields(line):
     return {key: value for key, value in (item.split("=", 1) for item in line.split())}
 
 
-def project_job(build, pages):
-    """One in-process time of the job per page size, from Google Benchmark."""
-    report = json.loads(output_of([
-        os.path.join(build, "bench", "text_bench"), f"--pages={pages}",
-        "--benchmark_filter=^page_job/", "--benchmark_format=json"]))
-    times = {}
-    for entry in report["benchmarks"]:
-        assert entry["time_unit"] == "ms"
-        size = int(re.search(r"/(\d+)", entry["run_name"]).group(1))
-        times[size] = (entry["real_time"], entry["cpu_time"])
-    return times
+def rounds(contenders, runs):
+    """Runs every contender once per round, the order turning each round;
+    returns each one's samples."""
+    samples = {name: [] for name in contenders}
+    names = list(contenders)
+    for round_number in range(runs):
+        turn = round_number % len(names)
+        for name in names[turn:] + names[:turn]:
+            samples[name].append(contenders[name]())
+    return samples
 
 
-def whole_process(command):
+def whole_process(command, env=None):
     """Wall and processor time in ms of one whole process."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as sink:
-        process = subprocess.Popen(command, stdout=sink)
+        process = subprocess.Popen(command, stdout=sink, stderr=subprocess.DEVNULL, env=env)
         _, status, usage = os.wait4(process.pid, 0)
     wall_ms = (time.perf_counter() - start) * 1000
     if os.waitstatus_to_exitcode(status) != 0:
@@ -82,101 +99,232 @@ def whole_process(command):
     return wall_ms, (usage.ru_utime + usage.ru_stime) * 1000
 
 
-def peak_through_time(command):
-    """Peak resident size in KB as /usr/bin/time sees it, or None."""
-    if not os.access(TIME, os.X_OK):
-        return None
-    with open(os.devnull, "wb") as sink:
-        report = subprocess.run([TIME, "-f", "%M"] + command, stdout=sink,
-                                stderr=subprocess.PIPE, text=True, check=True).stderr
-    return int(report.strip().splitlines()[-1])
+def wall_cpu(samples):
+    return median(w for w, _ in samples), median(c for _, c in samples)
 
 
-def iconv_command(path):
-    return ["iconv", "-f", "UTF-8", "-t", "GBK", path]
+def ratio(a, b):
+    return a / b if b else float("nan")
 
 
-def median_result(runs):
-    return Result(statistics.median(w for w, _ in runs), statistics.median(c for _, c in runs), None)
+def heading(text):
+    print(f"\n{text}\n{'-' * len(text)}")
 
 
-def ratio(other, ours):
-    return f"{other.wall_ms / ours.wall_ms:.1f}x wall, {other.cpu_ms / ours.cpu_ms:.1f}x cpu"
+# --- the page pipeline --------------------------------------------------------
+
+def write_pages(generator, folder):
+    for size in SIZES:
+        output_of([sys.executable, generator, str(size), os.path.join(folder, f"page-{size}mb.html")])
 
 
-def megabytes(kb):
-    return "n/a" if kb is None else f"{kb / 1024:.1f} MB"
+def text_bench_once(build, pages):
+    """One run of text_bench: per benchmark and page size, (wall ms, cpu ms)."""
+    report = json.loads(output_of([
+        os.path.join(build, "bench", "text_bench"), f"--pages={pages}",
+        "--benchmark_filter=^(page_job|url_decode_with_conversion)/", "--benchmark_format=json"]))
+    times = {}
+    for entry in report["benchmarks"]:
+        assert entry["time_unit"] == "ms"
+        name, size = re.match(r"(\w+)/(\d+)", entry["run_name"]).groups()
+        times[(name, int(size))] = (entry["real_time"], entry["cpu_time"])
+    return times
+
+
+def python_job_once(page):
+    """The Python job in process, median of three runs: (wall ms, cpu ms)."""
+    result = fields(output_of([sys.executable, os.path.join(HERE, "python_pipeline.py"), page, "3"]))
+    return float(result["wall_ms"]), float(result["cpu_ms"])
+
+
+def pipeline(build, pages, runs):
+    page = {size: os.path.join(pages, f"page-{size}mb.html") for size in SIZES}
+    contenders = {"ours": lambda: text_bench_once(build, pages)}
+    for size in SIZES:
+        contenders[f"python {size}"] = lambda size=size: python_job_once(page[size])
+    samples = rounds(contenders, runs)
+    heading(f"Page pipeline in process (medians of {runs} rounds)")
+    print(f"{'':44}{'wall':>10}{'cpu':>10}")
+    for size in SIZES:
+        page_bytes = os.path.getsize(page[size])
+        decode = wall_cpu([run[("url_decode_with_conversion", size)] for run in samples["ours"]])
+        job = wall_cpu([run[("page_job", size)] for run in samples["ours"]])
+        python = wall_cpu(samples[f"python {size}"])
+        print(f"{size} MB page ({page_bytes} bytes)")
+        print(f"  {'decoding with conversion, ms':42}{decode[0]:>10.2f}{decode[1]:>10.2f}")
+        print(f"  {'  as GB/s (2^30 bytes)':42}"
+              f"{page_bytes / GIB / (decode[0] / 1000):>10.2f}{page_bytes / GIB / (decode[1] / 1000):>10.2f}")
+        print(f"  {'whole job, this project, ms':42}{job[0]:>10.2f}{job[1]:>10.2f}")
+        print(f"  {'whole job, Python, ms':42}{python[0]:>10.2f}{python[1]:>10.2f}")
+        print(f"  {'  Python takes x as long':42}{ratio(python[0], job[0]):>10.1f}"
+              f"{ratio(python[1], job[1]):>10.1f}")
+
+
+# --- whole processes on the file ----------------------------------------------
+
+def process(build, pages, runs):
+    page = os.path.join(pages, "page-10mb.html")
+    tool = os.path.join(build, "bench", "text_page_tool")
+    ours_once = fields(output_of([tool, "run", page]))
+    samples = rounds({
+        "ours": lambda: whole_process([tool, "run", page]),
+        "iconv": lambda: whole_process(["iconv", "-f", "UTF-8", "-t", "GBK", page]),
+    }, runs)
+    ours, iconv = wall_cpu(samples["ours"]), wall_cpu(samples["iconv"])
+    heading(f"The job as a whole process on the 10 MB file (medians of {runs} rounds)")
+    print(f"{'':44}{'wall':>10}{'cpu':>10}")
+    print(f"  {'text_page_tool run (decode, convert, cut)':42}{ours[0]:>8.1f}ms{ours[1]:>8.1f}ms")
+    print(f"  {'iconv -f UTF-8 -t GBK (convert only)':42}{iconv[0]:>8.1f}ms{iconv[1]:>8.1f}ms")
+    print(f"  {'this project / iconv':42}{ratio(ours[0], iconv[0]):>10.2f}{ratio(ours[1], iconv[1]):>10.2f}")
+    print(f"  pieces cut: {ours_once['pieces']}; peak memory of the job: "
+          f"{int(ours_once['peak_kb']) / 1024:.1f} MB")
+
+
+# --- the number list of interface 4 --------------------------------------------
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class SampleSites:
+    """The sample sites on free ports, for the life of the object."""
+
+    def __init__(self, build, *options):
+        self.ports = [free_port() for _ in range(4)]
+        self.process = subprocess.Popen(
+            [os.path.join(build, "tools", "sample_sites", "sample-sites"),
+             "--ports", ",".join(map(str, self.ports)), "--interval-seconds", "0", *options],
+            stdout=subprocess.PIPE, text=True)
+        for line in self.process.stdout:
+            if line.startswith("serving"):
+                break
+
+    def base_url(self, interface):
+        return f"http://127.0.0.1:{self.ports[interface - 1]}"
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def numbers(build, runs):
+    fetch = os.path.join(build, "cli", "sms-fetch")
+    no_settings = tempfile.mkdtemp(prefix="compare-config-")
+    env = dict(os.environ, XDG_CONFIG_HOME=no_settings)
+    for name in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
+        env.pop(name, None)
+    paths = [f"/index/{page}" for page in range(1, 11)]
+    heading(f"Interface 4's number list, whole processes (medians of {runs} rounds)")
+    print(f"{'':44}{'wall':>10}{'cpu':>10}")
+    try:
+        for name, options in (("sample sites", ()),
+                              ("sample sites listening with a backlog of 5", ("--backlog", "5"))):
+            sites = SampleSites(build, *options)
+            try:
+                url = sites.base_url(4)
+                curl = ["curl", "-s"] + [part for path in paths for part in (url + path, "-o", os.devnull)]
+                samples = rounds({
+                    "ours": lambda: whole_process([fetch, "numbers", "-i", "4", "--base-url", url], env),
+                    "curl": lambda: whole_process(curl, env),
+                }, runs)
+            finally:
+                sites.close()
+            ours, other = wall_cpu(samples["ours"]), wall_cpu(samples["curl"])
+            print(name)
+            print(f"  {'sms-fetch numbers -i 4':42}{ours[0]:>8.1f}ms{ours[1]:>8.1f}ms")
+            print(f"  {'curl, the same ten pages in one process':42}{other[0]:>8.1f}ms{other[1]:>8.1f}ms")
+            print(f"  {'sms-fetch / curl':42}{ratio(ours[0], other[0]):>10.2f}{ratio(ours[1], other[1]):>10.2f}")
+            print(f"  {'slowest run of sms-fetch, of curl, ms':42}"
+                  f"{max(w for w, _ in samples['ours']):>10.1f}{max(w for w, _ in samples['curl']):>10.1f}")
+    finally:
+        shutil.rmtree(no_settings)
+
+
+# --- the window -----------------------------------------------------------------
+
+class Xvfb:
+    """A virtual display of our own for the life of the object."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            self.display = ":" + display.readline().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def window(build, runs):
+    if shutil.which("Xvfb") is None:
+        print("\nwindow: skipped, Xvfb is missing")
+        return
+    probe = os.path.join(build, "bench", "window_probe")
+    programs = {"sms-receiver": os.path.join(build, "app", "sms-receiver"),
+                "bare-window": os.path.join(build, "bench", "bare-window")}
+    display = Xvfb()
+    runtime = tempfile.mkdtemp(prefix="compare-runtime-")
+    env = dict(os.environ, DISPLAY=display.display, XDG_CONFIG_HOME=runtime, XDG_RUNTIME_DIR=runtime,
+               QT_QPA_PLATFORM="xcb")
+    try:
+        def once(program):
+            result = fields(subprocess.run([probe, program], env=env, check=True, text=True,
+                                           stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL).stdout)
+            return float(result["mapped_ms"]), int(result["rss_kb"])
+
+        samples = rounds({name: (lambda path=path: once(path)) for name, path in programs.items()}, runs)
+    finally:
+        display.close()
+        shutil.rmtree(runtime)
+    ours = (median(m for m, _ in samples["sms-receiver"]), median(r for _, r in samples["sms-receiver"]))
+    bare = (median(m for m, _ in samples["bare-window"]), median(r for _, r in samples["bare-window"]))
+    heading(f"The window's start (medians of {runs} rounds, Xvfb)")
+    print(f"{'':44}{'mapped':>10}{'memory':>12}")
+    print(f"  {'sms-receiver':42}{ours[0]:>8.1f}ms{ours[1] / 1024:>9.1f}MiB")
+    print(f"  {'bare Qt window, same widgets':42}{bare[0]:>8.1f}ms{bare[1] / 1024:>9.1f}MiB")
+    print(f"  {'sms-receiver / bare window':42}{ratio(ours[0], bare[0]):>10.2f}{ratio(ours[1], bare[1]):>12.2f}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build", nargs="?", default="build/default")
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--only", default=",".join(GROUPS))
+    parser.add_argument("--generator", default=default_generator())
     arguments = parser.parse_args()
-    tool = os.path.join(arguments.build, "bench", "text_page_tool")
-    python_job = [sys.executable, os.path.join(HERE, "python_pipeline.py")]
-    if shutil.which("iconv") is None:
-        sys.exit("compare: iconv is missing")
+    groups = [group for group in arguments.only.split(",") if group]
+    unknown = set(groups) - set(GROUPS)
+    if unknown:
+        sys.exit(f"compare: unknown group {', '.join(sorted(unknown))}; the groups: {', '.join(GROUPS)}")
+    for group, program in (("process", "iconv"), ("numbers", "curl")):
+        if group in groups and shutil.which(program) is None:
+            sys.exit(f"compare: {program} is missing")
 
-    pages = tempfile.mkdtemp(prefix="text-pages-")
+    print(f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.2f} at the start")
+    pages = tempfile.mkdtemp(prefix="compare-pages-")
     try:
-        output_of([tool, "write", pages])
-        path = {size: os.path.join(pages, f"page-{size}mb.html") for size in SIZES}
-        # What does not grow with the page (program, libraries, conversion
-        # tables) is measured on a small page cut from the front of the 1 MB one.
-        small_page = os.path.join(pages, "small.html")
-        with open(path[SIZES[0]], "rb") as page, open(small_page, "wb") as small:
-            small.write(page.read(SMALL_PAGE_BYTES))
-        page_kb = {size: os.path.getsize(path[size]) / 1024 for size in SIZES}
-        fixed_kb = int(fields(output_of([tool, "run", small_page]))["peak_kb"])
-
-        # This project's job and iconv take turns, round after round, so that
-        # both see the machine in the same state, busy or not. Python's job
-        # comes after them: for some seconds after it has freed its memory the
-        # machine runs slower, which would weigh on whatever ran next.
-        samples = {name: {size: [] for size in SIZES} for name in ("ours", "iconv")}
-        for _ in range(arguments.runs):
-            for size, times in project_job(arguments.build, pages).items():
-                samples["ours"][size].append(times)
-            for size in SIZES:
-                samples["iconv"][size].append(whole_process(iconv_command(path[size])))
-        ours = {size: median_result(samples["ours"][size]) for size in SIZES}
-        iconv = {size: median_result(samples["iconv"][size]) for size in SIZES}
-        python, pieces = {}, {}
-        for size in SIZES:
-            python_runs = fields(output_of(python_job + [path[size], str(arguments.runs)]))
-            python[size] = Result(float(python_runs["wall_ms"]), float(python_runs["cpu_ms"]),
-                                  int(python_runs["peak_kb"]))
-            ours_once = fields(output_of([tool, "run", path[size]]))
-            ours[size].peak_kb = int(ours_once["peak_kb"])
-            pieces[size] = (int(ours_once["pieces"]), int(python_runs["pieces"]))
-            iconv[size].peak_kb = peak_through_time(iconv_command(path[size]))
+        if "pipeline" in groups or "process" in groups:
+            if not os.path.exists(arguments.generator):
+                sys.exit(f"compare: no page generator at {arguments.generator} (--generator PATH)")
+            write_pages(arguments.generator, pages)
+        if "pipeline" in groups:
+            pipeline(arguments.build, pages, arguments.runs)
+        if "process" in groups:
+            process(arguments.build, pages, arguments.runs)
     finally:
         shutil.rmtree(pages)
-
-    rows = [("this project, job in process", ours), ("Python, job in process", python),
-            ("iconv -f UTF-8 -t GBK, whole process", iconv)]
-    print(f"Medians of {arguments.runs} runs.\n")
-    print(f"{'':38}" + "".join(f"{f'{size} MB page':>32}" for size in SIZES))
-    print(f"{'':38}" + f"{'wall':>11}{'cpu':>10}{'peak':>11}" * len(SIZES))
-    for name, results in rows:
-        print(f"{name:38}" + "".join(
-            f"{results[size].wall_ms:>8.1f} ms{results[size].cpu_ms:>7.1f} ms"
-            f"{megabytes(results[size].peak_kb):>11}" for size in SIZES))
-    print()
-    for size in SIZES:
-        print(f"{size} MB: Python takes {ratio(python[size], ours[size])} as long as this project; "
-              f"iconv {ratio(iconv[size], ours[size])}.")
-    small, large = SIZES
-    print(f"Linearity: {large} MB takes {ours[large].wall_ms / ours[small].wall_ms:.1f}x (wall), "
-          f"{ours[large].cpu_ms / ours[small].cpu_ms:.1f}x (cpu) as long as {small} MB.")
-    print(f"Memory: {megabytes(fixed_kb)} with a {SMALL_PAGE_BYTES // 1024} KB page; above that, "
-          "the peak is "
-          + ", ".join(f"{(ours[size].peak_kb - fixed_kb) / page_kb[size]:.2f}x the page at {size} MB"
-                      for size in SIZES) + ".")
-    for size, (project_pieces, python_pieces) in pieces.items():
-        if project_pieces != python_pieces:
-            print(f"WARNING: {size} MB page: {project_pieces} pieces here, {python_pieces} in Python.")
+    if "numbers" in groups:
+        numbers(arguments.build, arguments.runs)
+    if "window" in groups:
+        window(arguments.build, arguments.runs)
+    print(f"\nload average {os.getloadavg()[0]:.2f} at the end")
     return 0
 
 

@@ -59,8 +59,8 @@ std::optional<std::string> read_file(const std::string& path) {
   return content;
 }
 
-int decode_and_extract(const std::string& page, TextArray& numbers) {
-  const Text text = url_decode(page, true);
+int decode_and_extract(std::string_view page, TextArray& numbers) {
+  const Text text = url_decode_view(page, true);
   return extract_all_between(text, "+86 ", "</h3>", numbers);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/types.h"
 
@@ -27,6 +28,6 @@ std::optional<std::string> read_file(const std::string& path);
 
 // The job: the page decoded and converted, every number cut out of it.
 // Returns the number of pieces.
-int decode_and_extract(const std::string& page, TextArray& numbers);
+int decode_and_extract(std::string_view page, TextArray& numbers);
 
 }  // namespace sms::bench

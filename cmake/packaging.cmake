@@ -29,12 +29,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The libraries the programs link (Qt, libcurl, ICU, toml++, ...) are found by
-# dpkg-shlibdeps. The CA certificates are read at run time rather than
-# linked: without them no HTTPS site can be checked, so they are a dependency
-# too. The font only makes Chinese readable where the desktop has no CJK font.
+# The libraries the programs link (Qt, ICU, toml++, ...) are found by
+# dpkg-shlibdeps. libcurl is loaded when the first request is made rather
+# than linked, and the CA certificates are read at run time: without either
+# no site can be reached, so they are dependencies too. The font only makes
+# Chinese readable where the desktop has no CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

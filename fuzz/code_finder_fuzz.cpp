@@ -1,10 +1,12 @@
 // The code finder on arbitrary bytes: besides never crashing, whatever it
-// reports is a code of the allowed form standing in the bytes its span covers.
+// reports is a code of the allowed form standing in the bytes its span covers;
+// and a service found is a piece of the content.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "codes/message_service.h"
 #include "codes/verification_code.h"
 #include "text/codepage.h"
 
@@ -39,6 +41,9 @@ std::string code_characters(const sms::Text& span) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sms::Text content(reinterpret_cast<const char*>(data), size);
   content = content.substr(0, content.find('\0'));  // a text never holds a zero byte
+  if (const auto service = sms::find_service(content)) {
+    check(!service->empty() && content.find(*service) != sms::Text::npos);
+  }
   const auto found = sms::find_verification_code(content);
   if (!found) {
     return 0;

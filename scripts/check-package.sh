@@ -64,7 +64,7 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 names_of() { tr ',|' '\n' <<<"$1" | sed 's/^ *//; s/[ (].*//' | grep -v '^$'; }
 has_relation() { names_of "$1" | grep -qxE "$2"; }      # $2: a pattern
 names_package() { names_of "$1" | grep -qxF "$2"; }     # $2: a package name
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 'libicu[0-9]+' ca-certificates; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libcurl4 'libicu[0-9]+' ca-certificates; do
   has_relation "$depends" "$package" || fail "Depends does not name $package: $depends"
 done
 has_relation "$recommends" fonts-wqy-microhei ||

@@ -2,6 +2,10 @@
 # Installs the Debian 12 packages a build needs, skipping those already there.
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   that, plus what the test suite needs
+#   scripts/install-deps.sh screenshot   the test suite's, plus a virtual
+#                                        display and a notification service
+#   scripts/install-deps.sh bench  what building needs, plus what bench/compare.py
+#                                  runs beside the project's programs
 set -euo pipefail
 
 want=(
@@ -10,11 +14,14 @@ want=(
   qt6-base-dev libcpp-httplib-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
   fonts-wqy-microhei help2man
 )
+test_packages=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
+               clang libclang-rt-14-dev lintian help2man dbus)
 case "${1:-run}" in
   run) ;;
-  test) want+=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
-              clang libclang-rt-14-dev lintian help2man) ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  test) want+=("${test_packages[@]}") ;;
+  screenshot) want+=("${test_packages[@]}" xvfb dunst qt6-qpa-plugins) ;;
+  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb) ;;
+  *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -11,6 +11,7 @@ namespace sms {
 namespace {
 
 thread_local bool pumping = false;
+thread_local int holds = 0;
 
 // Processes the events already waiting and returns; never waits for more.
 void pump_gui_events() {
@@ -20,7 +21,7 @@ void pump_gui_events() {
   }
   // An event handled here may run a routine that pumps again; the inner pump
   // would only nest event processing deeper, so it does nothing.
-  if (pumping) {
+  if (pumping || holds > 0) {
     return;
   }
   pumping = true;
@@ -36,6 +37,14 @@ void install_gui_message_pump() {
     set_message_pump_hook(&pump_gui_events);
     installed = true;
   }
+}
+
+GuiMessagePumpHold::GuiMessagePumpHold() {
+  ++holds;
+}
+
+GuiMessagePumpHold::~GuiMessagePumpHold() {
+  --holds;
 }
 
 }  // namespace sms

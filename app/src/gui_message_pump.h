@@ -11,4 +11,14 @@ namespace sms {
 // nothing.
 void install_gui_message_pump();
 
+// While one lives, the pump of its thread does nothing: a window being built
+// must not run events (a queued result, a timer) against a half-made window.
+class GuiMessagePumpHold {
+ public:
+  GuiMessagePumpHold();
+  ~GuiMessagePumpHold();
+  GuiMessagePumpHold(const GuiMessagePumpHold&) = delete;
+  GuiMessagePumpHold& operator=(const GuiMessagePumpHold&) = delete;
+};
+
 }  // namespace sms

@@ -17,10 +17,13 @@
 #include <limits>
 #include <utility>
 
+#include "app/code_clipboard.h"
+#include "app/desktop_notifications.h"
 #include "app/log_box.h"
 #include "app/number_list.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
+#include "fresh_messages.h"
 #include "gui_message_pump.h"
 #include "qt_text.h"
 #include "sites/built_in_sites.h"
@@ -71,9 +74,8 @@ void set_edit_box_colours(QWidget& box) {
 
 namespace {
 
-WindowSites built_in_sites_at(const SiteUrls& urls, std::string proxy) {
+WindowSites built_in_sites_at(const SiteUrls& urls) {
   WindowSites sites;
-  sites.proxy = std::move(proxy);
   for (int slot = 1; slot <= kInterfaceCount; ++slot) {
     sites.interfaces[static_cast<std::size_t>(slot - 1)] =
         ChosenSite{{built_in_definition(slot), urls.of(slot)}, BaseUrlSource::command_line};
@@ -83,18 +85,38 @@ WindowSites built_in_sites_at(const SiteUrls& urls, std::string proxy) {
 
 }  // namespace
 
-MainWindow::MainWindow(SiteUrls urls, std::string proxy, QWidget* parent)
-    : MainWindow(built_in_sites_at(urls, std::move(proxy)), parent) {}
+MainWindow::MainWindow(SiteUrls urls, Settings settings, QWidget* parent)
+    : MainWindow(built_in_sites_at(urls), std::move(settings), std::optional<QDBusConnection>{},
+                 parent) {}
 
-MainWindow::MainWindow(WindowSites sites, QWidget* parent)
+MainWindow::MainWindow(SiteUrls urls, Settings settings, const QDBusConnection& notification_bus,
+                       QWidget* parent)
+    : MainWindow(built_in_sites_at(urls), std::move(settings),
+                 std::optional<QDBusConnection>{notification_bus}, parent) {}
+
+MainWindow::MainWindow(WindowSites sites, Settings settings, QWidget* parent)
+    : MainWindow(std::move(sites), std::move(settings), std::optional<QDBusConnection>{}, parent) {}
+
+MainWindow::MainWindow(WindowSites sites, Settings settings,
+                       const QDBusConnection& notification_bus, QWidget* parent)
+    : MainWindow(std::move(sites), std::move(settings),
+                 std::optional<QDBusConnection>{notification_bus}, parent) {}
+
+MainWindow::MainWindow(WindowSites sites, Settings settings,
+                       std::optional<QDBusConnection> notification_bus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       sites_(std::move(sites)),
+      settings_(std::move(settings)),
       inbox_(new RunInbox(this)),
-      runs_(std::make_unique<WorkerRuns>()) {
-  install_gui_message_pump();
-
+      runs_(std::make_unique<WorkerRuns>()),
+      fresh_messages_(std::make_unique<FreshMessages>()),
+      notifications_(new DesktopNotifications(std::move(notification_bus), this)),
+      clipboard_(new CodeClipboard(this)) {
+  // Decoding the stored texts calls the message pump; no event may run
+  // before the window is whole.
+  const GuiMessagePumpHold hold;
   // A fixed frame: the window cannot be resized or maximised.
   setFixedSize(kClientWidth, kClientHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -103,6 +125,7 @@ MainWindow::MainWindow(WindowSites sites, QWidget* parent)
   }
   create_controls();
   on_created();
+  install_gui_message_pump();
 }
 
 MainWindow::~MainWindow() {
@@ -152,6 +175,9 @@ void MainWindow::create_controls() {
   connect(超级列表框1, &NumberList::left_clicked, this, &MainWindow::on_number_list_clicked);
   connect(按钮1, &QPushButton::clicked, this, &MainWindow::on_polling_toggle_clicked);
   connect(时钟1, &QTimer::timeout, this, &MainWindow::on_polling_tick);
+  connect(notifications_, &DesktopNotifications::copy_requested, this, &MainWindow::copy_code);
+  connect(notifications_, &DesktopNotifications::unavailable, this,
+          &MainWindow::say_notifications_unavailable);
 }
 
 void MainWindow::on_created() {

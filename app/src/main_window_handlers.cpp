@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
+#include "fresh_messages.h"
 #include "qt_text.h"
 #include "sites/run_report.h"
 #include "sites/sample_sites_hint.h"
@@ -38,10 +39,9 @@ std::vector<ListRowTexts> list_row_texts(const std::vector<NumberRow>& rows) {
 
 // A run that failed inside the program, not at the site: said on stderr for
 // whoever debugs it, and in the log so the user is not left guessing.
-Text run_error_line(int interface_number, bool numbers, const std::exception& error) {
+Text run_error_line(int interface_number, RunKind kind, const std::exception& error) {
   qCritical("sms-receiver: a run of interface %d failed: %s", interface_number, error.what());
-  return concat_text("接口"_gbk, number_to_text(interface_number), "：程序出错，"_gbk,
-                     numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
+  return program_error_line(interface_number, kind);
 }
 
 }  // namespace
@@ -67,6 +67,7 @@ void MainWindow::on_number_list_clicked() {
 
 void MainWindow::on_polling_toggle_clicked() {
   if (read_caption() == "获取信息"_gbk) {
+    fresh_messages_->restart();  // what the pages show now was already there
     write_caption("停止获取"_gbk);
     set_period(kPollingPeriodMs);
   } else {
@@ -106,7 +107,7 @@ void MainWindow::start_number_run(int interface_number) {
   // On the worker thread the run touches no widget and nothing of the
   // window's but the inbox, which outlives every run.
   runs_->start([this, inbox = inbox_, site = slot_site(interface_number),
-                options = RunOptions{.stop = stop_.get_token(), .proxy = sites_.proxy},
+                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
                 interface_number, list_generation = list_generation_] {
     try {
       const NumberRunResult result = fetch_numbers(site.target, options);
@@ -117,8 +118,9 @@ void MainWindow::start_number_run(int interface_number) {
         show_number_result(std::move(rows), lines, list_generation, wants_hint);
       });
     } catch (const std::exception& error) {
-      inbox->post(
-          [this, line = run_error_line(interface_number, true, error)] { append_text(line); });
+      inbox->post([this, line = run_error_line(interface_number, RunKind::numbers, error)] {
+        append_text(line);
+      });
     }
   });
 }
@@ -127,18 +129,22 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
   if (shut_down_) {
     return;
   }
+  const MessagePoll poll{++message_polls_, interface_number, phone_number};
   runs_->start([this, inbox = inbox_, site = slot_site(interface_number),
-                options = RunOptions{.stop = stop_.get_token(), .proxy = sites_.proxy},
-                interface_number, phone_number] {
+                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy}, poll] {
     try {
-      MessageRunResult result = fetch_message(site.target, phone_number, options);
+      MessageRunResult result = fetch_message(site.target, poll.phone_number, options);
       const bool wants_hint = sample_sites_hint_applies(site, result.failure);
-      inbox->post([this, result = std::move(result), wants_hint] {
-        show_message_result(result, wants_hint);
+      inbox->post([this, poll, result = std::move(result), wants_hint] {
+        show_message_result(poll, result, wants_hint);
       });
     } catch (const std::exception& error) {
       inbox->post(
-          [this, line = run_error_line(interface_number, false, error)] { append_text(line); });
+          [this, poll, line = run_error_line(poll.interface_number, RunKind::message, error)] {
+            if (take_turn(poll)) {
+              append_text(line);
+            }
+          });
     }
   });
 }
@@ -176,10 +182,24 @@ void MainWindow::insert_waiting_rows() {
   }
 }
 
-void MainWindow::show_message_result(const MessageRunResult& result, bool wants_hint) {
-  // The entry shows what the phone box holds now, not what was asked for.
+bool MainWindow::take_turn(const MessagePoll& poll) {
+  // Runs overlap and end in any order; the log follows the order of the
+  // ticks, so a result older than the last one shown has been overtaken.
+  if (poll.serial < last_poll_shown_) {
+    return false;
+  }
+  last_poll_shown_ = poll.serial;
+  return true;
+}
+
+void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunResult& result,
+                                     bool wants_hint) {
+  if (!take_turn(poll)) {
+    return;
+  }
   if (result.message) {
-    append_message_entry(read_text(), *result.message);
+    append_message_entry(poll.phone_number, *result.message);
+    deliver_if_fresh(poll, *result.message);
   } else {
     append_text(failure_line(result));
     say_sample_sites_hint(wants_hint);

@@ -9,17 +9,16 @@ namespace sms {
 std::unique_ptr<MainWindow> open_main_window(const std::filesystem::path& settings_file,
                                              const std::filesystem::path& sites_folder,
                                              const SiteUrls& build_urls) {
-  const LoadedSettings loaded = load_settings(settings_file);
+  LoadedSettings loaded = load_settings(settings_file);
   const SiteCatalog catalog = load_site_catalog(sites_folder);
   WindowSites sites;
   for (int slot = 1; slot <= kInterfaceCount; ++slot) {
     sites.interfaces[static_cast<std::size_t>(slot - 1)] =
         choose_site(catalog.slot(slot), loaded.settings, build_urls);
   }
-  sites.proxy = loaded.settings.proxy;
   sites.sample_sites_hint = sample_sites_hint_line(settings_file, sites_folder);
 
-  auto window = std::make_unique<MainWindow>(std::move(sites));
+  auto window = std::make_unique<MainWindow>(std::move(sites), std::move(loaded.settings));
   if (loaded.error) {
     window->append_text(settings_error_line(*loaded.error));
   }

@@ -31,6 +31,9 @@ struct Arguments {
   bool new_only = false;                  // watch: print a message only when it changed
   std::chrono::seconds timeout = kDefaultCodeTimeout;  // code: 0 is the first fetch only
   bool since_now = false;  // code: only a message other than the first one seen
+  // message, watch, code: only a message whose service, sender or content
+  // holds it (UTF-8; case and width of letters ignored); "" takes every one.
+  std::string from{};
   // check: the sites named, in the order given (-i N as "interfaceN"), each
   // once; none: every site.
   std::vector<std::string> sites{};

@@ -49,6 +49,7 @@ int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& 
 
   StoppableWait wait(ending.get_token());
   SampleSitesHint hint(setup);
+  const MessageFilter wanted(arguments.from);
   std::optional<Message> first_seen;  // --since-now: the message already there
   auto next_run = start;
   for (int run = 0;; ++run) {
@@ -70,8 +71,8 @@ int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& 
       first_seen = result.message;
       continue;
     }
-    if (arguments.since_now && result.message == first_seen) {
-      continue;
+    if ((arguments.since_now && result.message == first_seen) || !wanted.takes(*result.message)) {
+      continue;  // already there, or someone else's
     }
     if (const auto code = find_verification_code(result.message->content)) {
       out << ansi_to_utf8(code->code) << "\n";

@@ -145,6 +145,18 @@ void add_json_flag(CLI::App& command, Arguments& arguments) {
            "one line of JSON; sites: the list as one JSON array");
 }
 
+// On a shared public number, the messages of one service among everyone
+// else's.
+void add_from_option(CLI::App& command, Arguments& arguments) {
+  command
+      .add_option("--from", arguments.from,
+                  "message, watch, code: only a message whose service,\n"
+                  "sender or text holds TEXT (case and width of letters\n"
+                  "ignored)")
+      ->type_name("TEXT")
+      ->check(not_empty());
+}
+
 // ---- Commands
 
 // Names the command as soon as it is seen.
@@ -166,10 +178,12 @@ void add_numbers_command(CLI::App& app, Arguments& arguments) {
 
 void add_message_command(CLI::App& app, Arguments& arguments) {
   CLI::App& message = add_command(app, arguments, Command::message, "message",
-                                  "print the first message of NUMBER as a log entry");
+                                  "print the first message of NUMBER as a log entry (with\n"
+                                  "--from, nothing when it is another's)");
   add_site_options(message, arguments);
   add_number_option(message, arguments);
   add_address_options(message, arguments);
+  add_from_option(message, arguments);
   add_json_flag(message, arguments);
 }
 
@@ -180,6 +194,7 @@ void add_watch_command(CLI::App& app, Arguments& arguments) {
   add_site_options(watch, arguments);
   add_number_option(watch, arguments);
   add_address_options(watch, arguments);
+  add_from_option(watch, arguments);
   watch.add_option("--count", arguments.count, "watch: stop after K fetches")
       ->type_name("K")
       ->transform(whole_number(1, kLargest, "a whole number of 1 or more"));
@@ -197,6 +212,7 @@ void add_code_command(CLI::App& app, Arguments& arguments) {
   add_site_options(code, arguments);
   add_number_option(code, arguments);
   add_address_options(code, arguments);
+  add_from_option(code, arguments);
   code.add_option_function<int>(
           "--timeout",
           [&arguments](const int& seconds) { arguments.timeout = std::chrono::seconds(seconds); },
@@ -303,7 +319,7 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
       "~/.config/sms-receiver/sites), one TOML file per site.");
   // The help lists the options shared by several commands first.
   app.formatter(std::make_shared<HelpFormatter>(std::vector<std::string>{
-      "--interface", "--site", "--number", "--base-url", "--config", "--json"}));
+      "--interface", "--site", "--number", "--base-url", "--config", "--from", "--json"}));
   app.footer(
       "Output is UTF-8. Exit status: 0 success, 1 a site did not answer (check: a site\n"
       "does not work), 2 usage error (or a settings file that cannot be used, or an\n"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "codes/message_filter.h"
 #include "result_output.h"
 #include "sites/site_runs.h"
 #include "text/codepage.h"
@@ -15,6 +16,12 @@ Format format_of(const Arguments& arguments) {
 }
 
 }  // namespace
+
+MessageFilter::MessageFilter(const std::string& from) : from_(utf8_to_ansi(from)) {}
+
+bool MessageFilter::takes(const Message& message) const {
+  return message_is_from(from_, message.source, message.content);
+}
 
 StoppableWait::StoppableWait(std::stop_token stop) : stop_(std::move(stop)) {}
 
@@ -37,6 +44,11 @@ int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostrea
                 std::ostream& err) {
   const MessageRunResult result =
       fetch_message(setup.site.target, utf8_to_ansi(arguments.number), {.proxy = setup.proxy});
+  if (result.message && !MessageFilter(arguments.from).takes(*result.message)) {
+    err << "sms-fetch: the newest message is not from '" << arguments.from << "'\n";
+    err.flush();
+    return 0;
+  }
   print_message_result(result, arguments.number, format_of(arguments), out, err);
   SampleSitesHint(setup).after(result.failure, err);
   return result.site_answered() ? 0 : 1;
@@ -45,6 +57,7 @@ int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostrea
 int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
               std::ostream& err, std::stop_token stop) {
   const Text phone_number = utf8_to_ansi(arguments.number);
+  const MessageFilter wanted(arguments.from);
   StoppableWait wait(stop);
   SampleSitesHint hint(setup);
   int status = 0;
@@ -62,7 +75,8 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
     }
     if (!result.site_answered()) {
       status = 1;
-    } else if (arguments.new_only && result.message == last_printed) {
+    } else if (!wanted.takes(*result.message) ||
+               (arguments.new_only && result.message == last_printed)) {
       continue;
     }
     if (result.message) {

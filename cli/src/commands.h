@@ -9,9 +9,11 @@
 #include <iosfwd>
 #include <mutex>
 #include <stop_token>
+#include <string>
 
 #include "arguments.h"
 #include "site_settings.h"
+#include "sites/results.h"
 
 namespace sms::cli {
 
@@ -29,6 +31,16 @@ class StoppableWait {
   std::stop_token stop_;
   std::mutex mutex_;
   std::condition_variable_any changed_;
+};
+
+// --from: whether a message is one of those asked for.
+class MessageFilter {
+ public:
+  explicit MessageFilter(const std::string& from);  // UTF-8; "" takes every message
+  bool takes(const Message& message) const;
+
+ private:
+  Text from_;  // code page 936
 };
 
 // setup: the site (with --base-url already applied) and the proxy of every

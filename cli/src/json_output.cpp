@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "codes/message_service.h"
 #include "codes/verification_code.h"
 #include "sites/run_report.h"
 #include "text/codepage.h"
@@ -86,11 +87,13 @@ std::string rows_json(const std::vector<NumberRow>& rows) {
 
 std::string message_json(const std::string& phone_number, const Message& message) {
   const auto code = find_verification_code(message.content);
+  const auto service = find_service(message.content);
   return line_of({{"number", phone_number},
                   {"source", ansi_to_utf8(message.source)},
                   {"content", ansi_to_utf8(message.content)},
                   {"time", ansi_to_utf8(message.time)},
-                  {"code", code ? json(ansi_to_utf8(code->code)) : json(nullptr)}});
+                  {"code", code ? json(ansi_to_utf8(code->code)) : json(nullptr)},
+                  {"service", service ? json(ansi_to_utf8(*service)) : json(nullptr)}});
 }
 
 std::string failure_json(const MessageRunResult& result) {

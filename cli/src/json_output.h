@@ -6,7 +6,7 @@
 //
 //   rows     [{"index": 1, "country": "+86", "number": "13800000000"}, ...]
 //   message  {"number": "...", "source": "...", "content": "...", "time": "...",
-//             "code": "731508" or null}
+//             "code": "731508" or null, "service": "云途出行" or null}
 //   failure  {"interface": 3, "error": "connection", "line": "接口3：..."}
 //            (a site in no slot: "site": "its-id" in place of "interface")
 //            a number run adds the rows it got from the pages that did answer

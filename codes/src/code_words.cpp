@@ -9,10 +9,18 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Verification, checking, confirmation, activation; logins, authorisations;
+// dynamic and one-time passwords; each in simplified and traditional form,
+// with the misspellings services really send (登陆码, 效验码).
 constexpr std::array kChineseKeywords{
-    U"验证码"sv, U"校验码"sv,   U"确认码"sv, U"激活码"sv, U"动态码"sv, U"动态密码"sv, U"短信口令"sv,
-    U"随机码"sv, U"认证码"sv,   U"安全码"sv, U"驗證碼"sv, U"校驗碼"sv, U"確認碼"sv,   U"激活碼"sv,
-    U"動態碼"sv, U"動態密碼"sv, U"隨機碼"sv, U"認證碼"sv, U"安全碼"sv, U"簡訊口令"sv, U"短訊口令"sv,
+    U"验证码"sv,     U"驗證碼"sv,   U"校验码"sv,   U"校驗碼"sv,   U"效验码"sv,   U"效驗碼"sv,
+    U"核验码"sv,     U"核驗碼"sv,   U"确认码"sv,   U"確認碼"sv,   U"激活码"sv,   U"激活碼"sv,
+    U"认证码"sv,     U"認證碼"sv,   U"安全码"sv,   U"安全碼"sv,   U"随机码"sv,   U"隨機碼"sv,
+    U"动态码"sv,     U"動態碼"sv,   U"登录码"sv,   U"登錄碼"sv,   U"登陆码"sv,   U"登陸碼"sv,
+    U"登入码"sv,     U"登入碼"sv,   U"授权码"sv,   U"授權碼"sv,   U"短信码"sv,   U"簡訊碼"sv,
+    U"短訊碼"sv,     U"验证代码"sv, U"驗證代碼"sv, U"安全代码"sv, U"安全代碼"sv, U"登录代码"sv,
+    U"登錄代碼"sv,   U"登入代码"sv, U"登入代碼"sv, U"动态密码"sv, U"動態密碼"sv, U"一次性密码"sv,
+    U"一次性密碼"sv, U"动态口令"sv, U"動態口令"sv, U"短信口令"sv, U"簡訊口令"sv, U"短訊口令"sv,
 };
 
 // Labels of numbers that are not codes: accounts and cards, orders and
@@ -74,9 +82,27 @@ bool short_keyword_at(const Glyphs& glyphs, std::size_t i, std::u32string_view w
   return !is_letter(left) && !is_letter(right);
 }
 
+// Whether a number follows index i at once, or after the filler of "#123",
+// "no. 123", "number: 123".
+bool number_follows(const Glyphs& glyphs, std::size_t i) {
+  for (std::u32string_view filler : {U"number"sv, U"num"sv, U"no"sv, U"nr"sv}) {
+    if (matches_at(glyphs, i, filler, true)) {
+      i += filler.size();
+      break;
+    }
+  }
+  while (i < glyphs.size() && (glyphs[i].ch == U' ' || glyphs[i].ch == U'.' ||
+                               glyphs[i].ch == U'#' || glyphs[i].ch == U':')) {
+    ++i;
+  }
+  return is_digit(at(glyphs, i));
+}
+
 // An English label starts a word: after a non-letter, or as the capital of a
 // word glued to a lower-case one ("YourOrder"). Short ones also end one, so
-// "valid" holds no "id".
+// "valid" holds no "id". Once the spaces are gone a label is glued to the
+// word before it ("yourorder482913"): a long one still counts there when a
+// number follows it at once.
 bool english_label_at(const Glyphs& glyphs, std::size_t i, std::u32string_view word) {
   if (!matches_at(glyphs, i, word, true)) {
     return false;
@@ -84,7 +110,7 @@ bool english_label_at(const Glyphs& glyphs, std::size_t i, std::u32string_view w
   const char32_t left = before(glyphs, i);
   const bool starts_word = !is_letter(left) || (is_lower(left) && is_upper(glyphs[i].ch));
   if (!starts_word) {
-    return false;
+    return word.size() > 3 && number_follows(glyphs, i + word.size());
   }
   return word.size() > 3 || !is_lower(at(glyphs, i + word.size()));
 }

@@ -11,13 +11,17 @@ using namespace sms::literals;
 
 namespace {
 
+Text interface_name(int interface_number) {
+  return concat_text("接口"_gbk, number_to_text(interface_number));
+}
+
 // "接口1" for the site in slot 1, a site in no slot by its name.
 template <typename Result>
 Text site_label(const Result& result) {
   if (result.interface_number == 0) {
     return result.site_name;
   }
-  return concat_text("接口"_gbk, number_to_text(result.interface_number));
+  return interface_name(result.interface_number);
 }
 
 bool is_proxy_failure(HttpFailure failure) {
@@ -165,6 +169,12 @@ Text failure_line(const MessageRunResult& result) {
     return {};
   }
   return no_answer_line(site_label(result), result.failure, false);
+}
+
+Text program_error_line(int interface_number, RunKind kind) {
+  return concat_text(
+      interface_name(interface_number), "：程序出错，"_gbk,
+      kind == RunKind::numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
 }
 
 }  // namespace sms

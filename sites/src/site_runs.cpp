@@ -1,8 +1,6 @@
 #include "sites/site_runs.h"
 
 #include <atomic>
-#include <future>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -13,31 +11,37 @@
 #include "sites/url_encoding.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
+#include "web/http_request.h"
 
 namespace sms {
 
 namespace {
 
-// Asks for every page at once and gives them back in their order: a site
-// that does not answer costs one time-out, not one per page. The pages share
-// the size limit of one response, so a run holds no more than one page's
-// worth whatever the count of its pages. A page whose thread cannot be
-// started is asked for on this thread instead.
+// Asks for the pages together over one set of connections (at most six at
+// once to the site, reused as they come free) and gives them back in their
+// order: a site that does not answer costs one time-out, not one per page.
+// The pages share the size limit of one response, so a run holds no more
+// than one page's worth whatever the count of its pages. Each page is asked
+// for as fetch_page asks for one.
 std::vector<detail::FetchedPage> fetch_pages_at_once(const std::vector<Text>& urls,
                                                      const RunOptions& options) {
   std::atomic<long long> body_budget{kMaxResponseBytes};
-  std::atomic<long long>* const shared = urls.size() > 1 ? &body_budget : nullptr;
-  std::vector<std::future<detail::FetchedPage>> asked(urls.size());
-  for (std::size_t i = 1; i < urls.size(); ++i) {
-    try {
-      asked[i] = std::async(std::launch::async, detail::fetch_page, urls[i], options, shared);
-    } catch (const std::system_error&) {
-      // asked[i] stays invalid: fetched below.
-    }
-  }
   std::vector<detail::FetchedPage> pages(urls.size());
+  std::vector<HttpCall> calls;
+  calls.reserve(urls.size());
   for (std::size_t i = 0; i < urls.size(); ++i) {
-    pages[i] = asked[i].valid() ? asked[i].get() : detail::fetch_page(urls[i], options, shared);
+    calls.push_back({urls[i],
+                     {.status_code = &pages[i].status,
+                      .proxy_address = options.proxy,
+                      .failure = &pages[i].failure,
+                      .stop = options.stop,
+                      .proxy_from_environment = true,
+                      .shared_body_budget = urls.size() > 1 ? &body_budget : nullptr}});
+  }
+  std::vector<Bytes> bodies = http_request_all(calls);
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    pages[i].text = decode_page(bodies[i]);
+    Bytes().swap(bodies[i]);  // the decoded text is the one kept
   }
   return pages;
 }

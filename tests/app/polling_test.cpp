@@ -1,12 +1,20 @@
 // 按钮1 and the ticks of 时钟1, with the real 4000 ms period.
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
+#include "sites/run_report.h"
+#include "support/page_server.h"
 #include "text/codepage.h"
 #include "window_test_support.h"
 
@@ -121,15 +129,12 @@ TEST_F(PollingTest, ASpaceIsANumberToo) {
   toggle();
 }
 
-// The entry shows what the phone box holds when it is written, while the
-// request went out for what it held at the tick.
-TEST_F(PollingTest, EditingTheBoxWhileARunWaitsShowsTheNewTextInTheEntry) {
+// The entry names the number whose page it comes from, whatever the box
+// holds by the time the page arrives.
+TEST_F(PollingTest, EditingTheBoxWhileARunWaitsLeavesTheEntryOnTheNumberFetched) {
   const Text number = first_number(1);
   ASSERT_FALSE(number.empty());
-  const Text entry_for_number = expected_entry(1, number);
-  const Text edited = "139 0000 edited";
-  // The same message under the edited box text.
-  const Text expected = edited + entry_for_number.substr(entry_for_number.find("\r\n信息来源"_gbk));
+  const Text entry = expected_entry(1, number);
   sites().set_response_delay(1, std::chrono::milliseconds(1500));
   type_number(number);
   const Text log = window().log_text();
@@ -138,10 +143,9 @@ TEST_F(PollingTest, EditingTheBoxWhileARunWaitsShowsTheNewTextInTheEntry) {
   ASSERT_TRUE(next_tick());
   toggle();
   ASSERT_EQ(window().running_runs(), 1);
-  type_number(edited);
+  type_number("139 0000 edited");
   EXPECT_TRUE(wait_until([&] { return window().log_text() != log; }));
-  EXPECT_EQ(window().log_text(), log + "手机号码：\r\n"_gbk + expected)
-      << ansi_to_utf8(window().log_text());
+  EXPECT_EQ(window().log_text(), log + entry) << ansi_to_utf8(window().log_text());
 }
 
 TEST_F(PollingTest, AnEntryStillArrivesAfterPollingWasTurnedOff) {
@@ -162,6 +166,55 @@ TEST_F(PollingTest, AnEntryStillArrivesAfterPollingWasTurnedOff) {
 
   EXPECT_TRUE(wait_until([&] { return window().log_text() == log + entry; }))
       << ansi_to_utf8(window().log_text());
+}
+
+// Runs overlap when a site is slow, and their pages come back in any order;
+// the log keeps the order of the ticks and drops a page that was overtaken.
+TEST_F(PollingTest, TheLogNeverGoesBackInTime) {
+  // Request k gets message k and is slowed by delays[k]: the second one
+  // arrives after the third.
+  const std::vector<std::chrono::milliseconds> delays{
+      std::chrono::milliseconds(0), std::chrono::milliseconds(2500), std::chrono::milliseconds(0)};
+  const auto page = [](std::size_t k) {
+    return "<!--End Share--><div class=\"header-phone\">1069" + std::to_string(k) +
+           "</div><div class=\"msg-body\">message " + std::to_string(k) +
+           "</div><div class=\"header-time\">T" + std::to_string(k) + "</div><!--End Share-->";
+  };
+  const std::string path = "/info/8613800000001.html";
+  PageServer site;
+  site.set_page(path, page(0));
+  std::atomic<std::size_t> served{0};
+  site.on_request([&](const ReceivedRequest&) {
+    const std::size_t k = served++;
+    site.set_page(path, page(k + 1));  // for the next request
+    std::this_thread::sleep_for(delays.at(std::min(k, delays.size() - 1)));
+  });
+  SiteUrls urls = this->urls();
+  urls.base[0] = site.base_url();
+  MainWindow polled(urls);
+  polled.show();
+  polled.write_text("13800000001");
+  const Text log = polled.log_text();
+
+  QTest::mouseClick(polled.按钮1, Qt::LeftButton);
+  // Ticks sooner than every 4 s, so the slow page is overtaken by the next.
+  polled.set_period(800);
+  ASSERT_TRUE(wait_until([&] { return site.requests().size() >= delays.size(); }));
+  QTest::mouseClick(polled.按钮1, Qt::LeftButton);
+  ASSERT_TRUE(wait_until([&] { return polled.running_runs() == 0; }));
+  QCoreApplication::processEvents();  // the last result's hand-over
+
+  const auto entry = [](std::size_t k) {
+    const std::string n = std::to_string(k);
+    return message_entry("13800000001", Message{"1069" + n, "message" + n, "T" + n});
+  };
+  Text expected = log;
+  for (std::size_t k = 0; k < served; ++k) {
+    if (k != 1) {
+      expected += entry(k);
+    }
+  }
+  EXPECT_EQ(polled.log_text(), expected) << ansi_to_utf8(polled.log_text());
 }
 
 }  // namespace

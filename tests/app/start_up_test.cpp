@@ -11,12 +11,17 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/number_list.h"
 #include "text/codepage.h"
 #include "text/message_pump.h"
+#include "web/http_request.h"
 #include "window_test_support.h"
 
 namespace sms::test {
@@ -256,6 +261,20 @@ TEST_F(StartUpTest, MessagePumpRunsTheEventsWaitingOnTheWindowsThread) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST_F(StartUpTest, BuildingAWindowRunsNoEventUntilItIsWhole) {
+  // The window under construction decodes its stored texts, which calls the
+  // pump; events waiting then stay waiting until the window is built.
+  int runs = 0;
+  QMetaObject::invokeMethod(
+      &window(), [&runs] { ++runs; }, Qt::QueuedConnection);
+  const auto second = std::make_unique<MainWindow>(urls());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(second->log_text(), window().log_text());  // built as the first one was
+
+  message_pump();  // once built, the pump runs them as before
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(StartUpTest, RadioButtonsFormOneGroup) {
   QTest::mouseClick(window().单选框3, Qt::LeftButton);
   EXPECT_TRUE(window().is_checked(3));
@@ -268,6 +287,39 @@ TEST_F(StartUpTest, RadioButtonsFormOneGroup) {
     checked += window().is_checked(n) ? 1 : 0;
   }
   EXPECT_EQ(checked, 1);
+}
+
+bool libcurl_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libcurl") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// libcurl and the libraries it brings (TLS among them) are some megabytes the
+// window does not need until its first run: the first request loads them.
+// Checked in a process of its own, so that no earlier test has loaded them.
+TEST(StartUpMemory, LibcurlIsLoadedByTheFirstRequestNotByTheWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          MainWindow opened(SiteUrls{{"http://127.0.0.1:9", "http://127.0.0.1:9",
+                                      "http://127.0.0.1:9", "http://127.0.0.1:9"}});
+          opened.show();
+          QApplication::processEvents();
+          if (libcurl_loaded()) {
+            std::_Exit(1);
+          }
+        }
+        http_request("http://127.0.0.1:9/", {.timeout_seconds = 1});
+        std::_Exit(libcurl_loaded() ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

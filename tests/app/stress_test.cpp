@@ -221,7 +221,10 @@ TEST(Stress, HundredsOfRunsAgainstFlakySitesThenACloseMidFlight) {
   const std::regex entry(
       "手机号码：\r\n13800000001\r\n信息来源：\r\n1069(\\d+)\r\n信息内容：\r\n第(\\d+)条验证码\\d+"
       "\r\n信息时间：\r\nT(\\d+)\r\n----------------\r\n\r\n");
-  const std::regex line("(正在获取手机号码，请勿重复点击。|接口[1-4]：[^\r\n]+)\r\n");
+  // Fresh codes arrive too, and without a notification service on the
+  // tests' machine that is said once.
+  const std::regex line(
+      "(正在获取手机号码，请勿重复点击。|接口[1-4]：[^\r\n]+|桌面通知不可用：[^\r\n]+)\r\n");
   int entries = 0;
   for (const std::string& piece : pieces_of(log.substr(start_up_log.size()))) {
     std::smatch match;

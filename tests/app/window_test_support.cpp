@@ -83,7 +83,7 @@ void WindowTest::TearDown() {
 }
 
 std::unique_ptr<MainWindow> WindowTest::open_window(const std::string& proxy) const {
-  auto window = std::make_unique<MainWindow>(urls(), proxy);
+  auto window = std::make_unique<MainWindow>(urls(), Settings{.proxy = proxy});
   window->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   return window;

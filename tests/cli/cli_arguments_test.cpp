@@ -16,9 +16,10 @@ void PrintTo(const Arguments& a, std::ostream* out) {
        << a.number << "', --base-url '" << a.base_url.value_or("(none)") << "', --config '"
        << a.config.value_or("(none)") << "', --json " << a.json << ", --count "
        << (a.count ? std::to_string(*a.count) : "(none)") << ", --new-only " << a.new_only
-       << ", --timeout " << a.timeout.count() << ", --since-now " << a.since_now << ", --site '"
-       << a.site << "', sites " << ::testing::PrintToString(a.sites) << ", --page '"
-       << a.page.value_or("(none)") << "', --as " << static_cast<int>(a.page_kind) << "}";
+       << ", --timeout " << a.timeout.count() << ", --since-now " << a.since_now << ", --from '"
+       << a.from << "', --site '" << a.site << "', sites " << ::testing::PrintToString(a.sites)
+       << ", --page '" << a.page.value_or("(none)") << "', --as " << static_cast<int>(a.page_kind)
+       << "}";
 }
 
 namespace {
@@ -74,6 +75,20 @@ TEST(CliArguments, Accepted) {
        {.command = Command::code, .interface_number = 1, .number = "170", .timeout = seconds(120)}},
       {{"code", "-i", "3", "-n", "170", "--timeout", "0"},
        {.command = Command::code, .interface_number = 3, .number = "170", .timeout = seconds(0)}},
+      {{"message", "-i", "1", "-n", "170", "--from", "Telegram"},
+       {.command = Command::message, .interface_number = 1, .number = "170", .from = "Telegram"}},
+      {{"watch", "-i", "1", "-n", "170", "--from=云途出行", "--new-only"},
+       {.command = Command::watch,
+        .interface_number = 1,
+        .number = "170",
+        .new_only = true,
+        .from = "云途出行"}},
+      {{"code", "--from", "Telegram", "--since-now", "-i", "2", "-n", "170"},
+       {.command = Command::code,
+        .interface_number = 2,
+        .number = "170",
+        .since_now = true,
+        .from = "Telegram"}},
       {{"code", "--since-now", "-i", "2", "-n", "170", "--timeout=600"},
        {.command = Command::code,
         .interface_number = 2,
@@ -219,6 +234,12 @@ TEST(CliArguments, Rejected) {
       {{"check", "-i", "1", "-i", "2", "--page", "/dev/null", "--as", "numbers"},
        "--page reads the page of one site"},
       {{"check", "-i", "1", "--page", "/dev/null", "--as", "numbers", "--json"}, "excludes"},
+      {{"numbers", "-i", "1", "--from", "Telegram"},
+       "--from belongs to 'message', 'watch' and 'code'"},
+      {{"code", "-i", "1", "-n", "170", "--from", ""}, "must not be empty"},
+      {{"code", "-i", "1", "-n", "170", "--from="}, "must not be empty"},
+      {{"code", "-i", "1", "-n", "170", "--from", "a", "--from", "b"}, "given twice"},
+      {{"watch", "-i", "1", "-n", "170", "--from"}, "'--from' needs a value"},
   };
   for (const auto& [args, fragment] : cases) {
     const ParseResult result = parse_arguments(args);
@@ -243,11 +264,13 @@ TEST(CliArguments, HelpText) {
             "usage: sms-fetch numbers (-i N | --site ID) [--base-url URL] [--config FILE]\n"
             "                         [--json]\n"
             "       sms-fetch message (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-            "                         [--config FILE] [--json]\n"
+            "                         [--config FILE] [--from TEXT] [--json]\n"
             "       sms-fetch watch (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-            "                       [--config FILE] [--count K] [--new-only] [--json]\n"
+            "                       [--config FILE] [--from TEXT] [--count K] [--new-only]\n"
+            "                       [--json]\n"
             "       sms-fetch code (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-            "                      [--config FILE] [--timeout SECONDS] [--since-now]\n"
+            "                      [--config FILE] [--from TEXT] [--timeout SECONDS]\n"
+            "                      [--since-now]\n"
             "       sms-fetch sites [--config FILE] [--json]\n"
             "       sms-fetch sites show ID [--config FILE]\n"
             "       sms-fetch check [-i N]... [--site ID]... [--config FILE] [--json]\n"
@@ -260,7 +283,8 @@ TEST(CliArguments, HelpText) {
             "\n"
             "  numbers     print the site's numbers, one row per line: sequence number,\n"
             "              country and phone number separated by tabs, top row first\n"
-            "  message     print the first message of NUMBER as a log entry\n"
+            "  message     print the first message of NUMBER as a log entry (with\n"
+            "              --from, nothing when it is another's)\n"
             "  watch       fetch the first message of NUMBER every 4 seconds, K times or\n"
             "              until interrupted (Ctrl+C)\n"
             "  code        fetch the first message of NUMBER at once and then every 4\n"
@@ -285,6 +309,9 @@ TEST(CliArguments, HelpText) {
             "  --config FILE       the settings file (default:\n"
             "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
             "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
+            "  --from TEXT         message, watch, code: only a message whose service,\n"
+            "                      sender or text holds TEXT (case and width of letters\n"
+            "                      ignored)\n"
             "  --json              numbers, message, watch, check: print each result as\n"
             "                      one line of JSON; sites: the list as one JSON array\n"
             "  --count K           watch: stop after K fetches\n"

@@ -50,7 +50,18 @@ TEST_F(SmsFetchJson, NumbersGiveOneArrayOfRows) {
   }
 }
 
-TEST_F(SmsFetchJson, MessageGivesItsFieldsAndItsCode) {
+// The sample messages all sign with a tag at the start: "【云途出行】…".
+json sample_service(const std::string& content) {
+  const std::string open = "【";
+  const std::string close = "】";
+  const auto end = content.find(close);
+  if (content.rfind(open, 0) != 0 || end == std::string::npos) {
+    return nullptr;
+  }
+  return content.substr(open.size(), end - open.size());
+}
+
+TEST_F(SmsFetchJson, MessageGivesItsFieldsItsCodeAndItsService) {
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     SCOPED_TRACE("interface " + std::to_string(interface_number));
     const std::string number = feed().numbers(interface_number).at(2);
@@ -66,7 +77,9 @@ TEST_F(SmsFetchJson, MessageGivesItsFieldsAndItsCode) {
                                {"source", first.source},
                                {"content", first.content},
                                {"time", first.time},
-                               {"code", code.empty() ? json(nullptr) : json(code)}}));
+                               {"code", code.empty() ? json(nullptr) : json(code)},
+                               {"service", sample_service(first.content)}}));
+    EXPECT_TRUE(values[0]["service"].is_string());
   }
 }
 
@@ -87,7 +100,8 @@ TEST(SmsFetchJsonOnePage, OddBytesInTheNumberComeOutReplaced) {
                              {"source", ""},
                              {"content", ""},
                              {"time", ""},
-                             {"code", nullptr}}));
+                             {"code", nullptr},
+                             {"service", nullptr}}));
 }
 
 TEST(SmsFetchJsonOnePage, ASiteThatDoesNotAnswerGivesAFailureObject) {

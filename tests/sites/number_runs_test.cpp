@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "gathering.h"
+#include "recording_server.h"
 #include "sites/site_runs.h"
+#include "support/loopback_sockets.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
 
@@ -72,6 +75,32 @@ TEST(NumberRuns, Interface4JoinsTheIndexPagesThatAnswered) {
     }
   }
   EXPECT_EQ(result.rows, expected);
+}
+
+// Interface 4's ten pages go over one set of connections: six at once at
+// most, the last four on connections the first six leave, and the rows as
+// they always were.
+TEST(NumberRuns, Interface4KeepsToSixConnectionsAndReusesThem) {
+  Gathering gathering(6, 10);
+  RecordingServer server([&gathering](const RecordedRequest& request) {
+    gathering.hold();
+    const std::string path = request_path(request.head);
+    const int page = std::stoi(path.substr(path.rfind('/') + 1));
+    return http_reply(200, index_page(page), {"Content-Type: text/html; charset=utf-8"});
+  });
+  const NumberRunResult result = fetch_numbers(4, urls_at(server.url("")));
+  EXPECT_TRUE(result.site_answered());
+  std::vector<NumberRow> expected;
+  for (int page = 1; page <= 10; ++page) {
+    for (int i = 1; i <= 2; ++i) {
+      expected.push_back(row_of(std::to_string(expected.size() + 1), " +86",
+                                std::to_string(17000000000LL + page * 10 + i)));
+    }
+  }
+  EXPECT_EQ(result.rows, expected);
+  EXPECT_EQ(server.requests().size(), 10U);
+  EXPECT_EQ(gathering.most_in_flight(), 6);
+  EXPECT_EQ(server.connections_accepted(), 6);
 }
 
 TEST(NumberRuns, OnlyInterfacesOneToFourExist) {

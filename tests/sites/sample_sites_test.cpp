@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "sample_sites/sample_sites.h"
 #include "sites/site_runs.h"
+#include "support/listen_backlog.h"
 #include "support/sample_page_reader.h"
 #include "support/site_test_support.h"
 
@@ -56,6 +58,25 @@ TEST_F(SampleSitesRuns, EveryInterfaceListsItsNumbersInPageOrder) {
       EXPECT_EQ(rows[i], row_of(std::to_string(i + 1), country, numbers[i])) << "row " << i;
     }
   }
+}
+
+// A client may open many connections at once (interface 4's pages, a
+// browser): the sites queue them all instead of dropping those past a small
+// backlog, which the client would only try again a second later.
+TEST_F(SampleSitesRuns, QueueABurstOfConnectionsInsteadOfDroppingThem) {
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    const std::optional<int> backlog = listen_backlog(sites_->port(interface_number));
+    ASSERT_TRUE(backlog.has_value()) << "interface " << interface_number;
+    EXPECT_GE(*backlog, 128) << "interface " << interface_number;
+  }
+}
+
+TEST(SampleSitesBacklog, CanBeAsSmallAsASmallSitesForComparisons) {
+  SampleSitesOptions options;
+  options.listen_backlog = 5;
+  SampleSites sites(options);
+  sites.start();
+  EXPECT_EQ(listen_backlog(sites.port(4)), 5);
 }
 
 TEST_F(SampleSitesRuns, EveryInterfaceLogsTheFirstMessageOfANumber) {

@@ -125,5 +125,10 @@ TEST(SiteFailures, EveryFailureKindHasItsOwnWords) {
   }
 }
 
+TEST(SiteFailures, AFaultInsideTheProgramIsNotBlamedOnTheSite) {
+  EXPECT_EQ(utf8(program_error_line(1, RunKind::numbers)), "接口1：程序出错，未能获取号码。\r\n");
+  EXPECT_EQ(utf8(program_error_line(4, RunKind::message)), "接口4：程序出错，未能获取短信。\r\n");
+}
+
 }  // namespace
 }  // namespace sms::test

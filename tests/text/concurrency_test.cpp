@@ -13,6 +13,7 @@
 #include "text/codepage.h"
 #include "text/extract.h"
 #include "text/message_pump.h"
+#include "text/reference.h"
 
 namespace sms {
 namespace {
@@ -97,6 +98,42 @@ TEST(Converters, RunOnManyThreadsAtOnce) {
             utf16_to_ansi(u"号码：") != "号码："_gbk) {
           ++mismatches;
         }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The code page table is filled a block at a time on first use: threads that
+// all need every block at the same moment each get the whole conversion.
+TEST(Converters, FillTheirTableWhileManyThreadsConvert) {
+  std::string utf8;  // every code point of the plane past ASCII
+  for (unsigned code_point = 0x80; code_point <= 0xFFFF; ++code_point) {
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) {
+      continue;
+    }
+    if (code_point < 0x800) {
+      utf8 += static_cast<char>(0xC0 | code_point >> 6);
+    } else {
+      utf8 += static_cast<char>(0xE0 | code_point >> 12);
+      utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    }
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  const Text expected = reference::utf8_to_ansi(utf8);
+  std::atomic<int> waiting{4};
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      --waiting;
+      while (waiting.load() > 0) {
+      }
+      if (utf8_to_ansi(utf8) != expected) {
+        ++mismatches;
       }
     });
   }

@@ -237,6 +237,62 @@ TEST(FastPaths, EveryCodePointConvertsLikeTheReference) {
   EXPECT_EQ(difference(utf8_to_ansi(utf8), reference::utf8_to_ansi(utf8)), "");
 }
 
+// Each code point of the plane on its own, as it stands, escaped, and between
+// ASCII letters: the converter's table gives exactly ICU's bytes for it.
+TEST(FastPaths, EachCodePointOfThePlaneAloneConvertsAsIcuDoes) {
+  static constexpr const char* kHex = "0123456789ABCDEF";
+  for (char32_t code_point = 1; code_point <= 0xFFFF; ++code_point) {
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) {
+      continue;
+    }
+    const Text bytes = utf8_of(code_point);
+    Text escaped;
+    for (const char byte : bytes) {
+      escaped += '%';
+      escaped += kHex[static_cast<unsigned char>(byte) >> 4];
+      escaped += kHex[static_cast<unsigned char>(byte) & 15];
+    }
+    const Text expected = reference::utf8_to_ansi(bytes);
+    ASSERT_EQ(hex(utf8_to_ansi(bytes)), hex(expected))
+        << "U+" << std::hex << static_cast<unsigned>(code_point);
+    ASSERT_EQ(hex(url_decode(escaped, true)), hex(expected))
+        << "U+" << std::hex << static_cast<unsigned>(code_point);
+    ASSERT_EQ(hex(utf8_to_ansi("a" + bytes + "b")), hex("a" + expected + "b"))
+        << "U+" << std::hex << static_cast<unsigned>(code_point);
+  }
+}
+
+// Text without ASCII in it goes to ICU in spans of a bounded length, cut
+// where a character may start; long runs of it, valid or not, raw or
+// escaped, convert as they do in one piece.
+TEST(FastPaths, LongRunsWithoutAsciiConvertLikeTheReference) {
+  std::mt19937 random(936);
+  const auto between = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 8; ++round) {
+    Text text;
+    while (text.size() < 70'000) {
+      switch (between(0, 3)) {
+        case 0:
+          text += static_cast<char>(between(0x80, 0xFF));
+          break;
+        case 1:
+          text += utf8_of(static_cast<char32_t>(between(0x4E00, 0x9FFF)));
+          break;
+        case 2:
+          text += utf8_of(static_cast<char32_t>(between(0x10000, 0x10FFFF)));
+          break;
+        default:
+          text += "%E4%B8%AD%F0%9F";
+          break;
+      }
+    }
+    ASSERT_EQ(difference(utf8_to_ansi(text), reference::utf8_to_ansi(text)), "") << round;
+    ASSERT_EQ(difference(url_decode(text, true), reference::url_decode(text, true)), "") << round;
+  }
+}
+
 TEST(FastPaths, SearchesMatchTheCharacterByCharacterScan) {
   MixedTexts texts(99);
   for (int round = 0; round < 6000; ++round) {

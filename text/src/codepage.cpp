@@ -82,10 +82,7 @@ Text up_to_zero(std::string&& bytes) {
 Text utf8_to_ansi(const Text& utf8) {
   // A zero byte ends the converted text; what comes before it converts the
   // same whether or not the rest follows.
-  const std::string_view text = std::string_view(utf8).substr(0, utf8.find('\0'));
-  Utf8ToGbk converter(text.size());
-  converter.write(text);
-  return converter.finish();
+  return detail::utf8_to_gbk(utf8, false);
 }
 
 Bytes multibyte_to_wide(const Text& text, int code_page, bool use_code_page) {

@@ -11,10 +11,6 @@ namespace sms::icu {
 
 namespace {
 
-// ICU's "windows-936-2000" is the code page 936 table of the Windows
-// platform (the euro sign is the single byte 80, 0xFF is U+F8F5). Its fallback mappings stay off, so
-// characters outside the table are not approximated.
-constexpr const char* kGbkConverterName = "windows-936-2000";
 constexpr const char* kUtf8ConverterName = "UTF-8";
 
 }  // namespace

@@ -9,6 +9,12 @@
 
 namespace sms::icu {
 
+// ICU's "windows-936-2000" is the code page 936 table of the Windows
+// platform (the euro sign is the single byte 80, 0xFF is U+F8F5). Its
+// fallback mappings stay off, so characters outside the table are not
+// approximated.
+inline constexpr const char* kGbkConverterName = "windows-936-2000";
+
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };

@@ -3,29 +3,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "percent_escape.h"
 #include "text/codepage.h"
 #include "utf8_to_gbk.h"
 
 namespace sms {
 
 namespace {
-
-// Value of the hex digit c, upper or lower case; -2 for anything else, the
-// value the decoder gives a byte it does not find in "0123456789ABCDEF".
-constexpr std::array<int, 256> kHexValue = [] {
-  std::array<int, 256> table{};
-  for (int& value : table) {
-    value = -2;
-  }
-  for (int i = 0; i < 10; ++i) {
-    table['0' + i] = i;
-  }
-  for (int i = 0; i < 6; ++i) {
-    table['A' + i] = 10 + i;
-    table['a' + i] = 10 + i;
-  }
-  return table;
-}();
 
 // Decodes a text piece by piece into a caller's buffer: the runs between
 // escapes go over with memcpy, each escape becomes its one byte.
@@ -57,9 +41,8 @@ class PercentDecoder {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(percent) - text_.data());
       std::memcpy(out, text_.data() + next_, at - next_);
       out += at - next_;  // the run was shorter than the room: one byte is left
-      // A digit past the end of the text counts 0; the two bytes after "%"
-      // are used up whatever they hold. A decoded zero adds nothing.
-      const int byte = (digit(at + 1) * 16 + digit(at + 2)) & 0xFF;
+      // A decoded zero adds nothing.
+      const unsigned char byte = detail::escaped_byte(text_, at);
       if (byte != 0) {
         *out++ = static_cast<char>(byte);
       }
@@ -69,16 +52,11 @@ class PercentDecoder {
   }
 
  private:
-  int digit(std::size_t at) const {
-    return at < text_.size() ? kHexValue[static_cast<unsigned char>(text_[at])] : 0;
-  }
-
   std::string_view text_;
   std::size_t next_ = 0;
 };
 
-// Decoded bytes go to the converter in pieces of this size, so the whole
-// decoded text is never held at once.
+// Decoded bytes are appended in pieces of this size.
 constexpr std::size_t kPieceSize = 16 * 1024;
 
 }  // namespace
@@ -88,31 +66,18 @@ Text url_decode(const Text& text, bool convert_utf8) {
 }
 
 Text url_decode_view(std::string_view text, bool convert_utf8) {
+  if (convert_utf8) {
+    return detail::utf8_to_gbk(text, true);
+  }
   PercentDecoder decoder(text);
   std::array<char, kPieceSize> piece;
-  if (!convert_utf8) {
-    Text result;
-    result.reserve(text.size());
-    while (!decoder.done()) {
-      const char* const end = decoder.fill(piece.data(), piece.data() + piece.size());
-      result.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
-    }
-    return result;
-  }
-  Utf8ToGbk converter(text.size());
+  Text result;
+  result.reserve(text.size());
   while (!decoder.done()) {
     const char* const end = decoder.fill(piece.data(), piece.data() + piece.size());
-    std::string_view decoded(piece.data(), static_cast<std::size_t>(end - piece.data()));
-    // A zero byte in the decoded text (only a raw one: decoded zeros were
-    // dropped) ends the converted text.
-    const std::size_t zero = decoded.find('\0');
-    if (zero != std::string_view::npos) {
-      converter.write(decoded.substr(0, zero));
-      break;
-    }
-    converter.write(decoded);
+    result.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
   }
-  return converter.finish();
+  return result;
 }
 
 }  // namespace sms

@@ -1,50 +1,27 @@
 #pragma once
 
-// UTF-8 to code page 936 in one pass, fed piece by piece.
+// UTF-8 to code page 936 in one pass over the text, percent escapes decoded
+// on the way when asked: what every downloaded page goes through.
 //
-// ICU converts straight from UTF-8 to the code page (ucnv_convertEx with a
-// small pivot buffer that only characters off its fast path go through), so
-// no UTF-16 copy of the text is ever made. A sequence cut between two pieces
-// is carried over to the next one.
+// Runs of plain ASCII are copied sixteen bytes at a time; a well-formed
+// character of two or three bytes (escaped or not) is looked up in a table
+// built from ICU's converter (gbk_table.h); anything else (invalid or cut
+// sequences, characters beyond the BMP) goes to ICU itself, a span at a
+// time, up to the next ASCII byte, where every sequence has ended. So the
+// result is byte for byte what ICU's converter gives, at a fraction of its
+// cost.
 
-#include <unicode/ucnv.h>
-
-#include <array>
-#include <cstddef>
 #include <string_view>
 
 #include "text/types.h"
 
-namespace sms {
+namespace sms::detail {
 
-// Works with the calling thread's own converters: one conversion at a time
-// per thread, begun and finished on that thread.
-class Utf8ToGbk {
- public:
-  // expected_size: about how many UTF-8 bytes will come. The result never
-  // holds more bytes than went in, so that is the room it gets up front.
-  explicit Utf8ToGbk(std::size_t expected_size);
-  Utf8ToGbk(const Utf8ToGbk&) = delete;
-  Utf8ToGbk& operator=(const Utf8ToGbk&) = delete;
+// The text read as UTF-8, in code page 936: invalid sequences become "?",
+// and so does every character the code page lacks. A zero byte ends the
+// text. With percent_decoding every %XX escape is first decoded as
+// url_decode does (a decoded zero adds nothing; a zero only ends the text
+// when it stands in the text itself).
+Text utf8_to_gbk(std::string_view text, bool percent_decoding);
 
-  // Converts the next piece; an unfinished sequence at its end waits for the
-  // next piece.
-  void write(std::string_view utf8);
-
-  // Converts what is left (an unfinished sequence becomes "?") and hands over
-  // the text.
-  Text finish();
-
- private:
-  void convert(std::string_view utf8, bool flush);
-
-  UConverter* from_;
-  UConverter* to_;
-  std::array<UChar, 512> pivot_;
-  UChar* pivot_source_;
-  UChar* pivot_target_;
-  bool reset_ = true;
-  Text result_;
-};
-
-}  // namespace sms
+}  // namespace sms::detail

@@ -1,10 +1,65 @@
 #include "curl_runtime.h"
 
+#include <dlfcn.h>
+
 #include <array>
+#include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace sms::detail {
 namespace {
+
+// Resolves every function, or gives nullptr. The library stays loaded for
+// the life of the process.
+std::unique_ptr<CurlFunctions> load_curl() {
+  void* const library = ::dlopen(SMS_LIBCURL_SONAME, RTLD_LAZY | RTLD_LOCAL);
+  if (library == nullptr) {
+    return nullptr;
+  }
+  bool complete = true;
+  const auto resolve = [library, &complete](auto& function, const char* name) {
+    void* const found = ::dlsym(library, name);
+    complete = complete && found != nullptr;
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(found);
+  };
+  auto functions = std::make_unique<CurlFunctions>();
+  resolve(functions->global_init, "curl_global_init");
+  resolve(functions->share_init, "curl_share_init");
+  resolve(functions->share_setopt, "curl_share_setopt");
+  resolve(functions->easy_init, "curl_easy_init");
+  resolve(functions->easy_cleanup, "curl_easy_cleanup");
+  resolve(functions->easy_reset, "curl_easy_reset");
+  resolve(functions->easy_setopt, "curl_easy_setopt");
+  resolve(functions->easy_getinfo, "curl_easy_getinfo");
+  resolve(functions->multi_init, "curl_multi_init");
+  resolve(functions->multi_cleanup, "curl_multi_cleanup");
+  resolve(functions->multi_setopt, "curl_multi_setopt");
+  resolve(functions->multi_add_handle, "curl_multi_add_handle");
+  resolve(functions->multi_remove_handle, "curl_multi_remove_handle");
+  resolve(functions->multi_perform, "curl_multi_perform");
+  resolve(functions->multi_poll, "curl_multi_poll");
+  resolve(functions->multi_wakeup, "curl_multi_wakeup");
+  resolve(functions->multi_info_read, "curl_multi_info_read");
+  resolve(functions->slist_append, "curl_slist_append");
+  resolve(functions->slist_free_all, "curl_slist_free_all");
+  resolve(functions->url, "curl_url");
+  resolve(functions->url_set, "curl_url_set");
+  resolve(functions->url_get, "curl_url_get");
+  resolve(functions->url_cleanup, "curl_url_cleanup");
+  resolve(functions->free, "curl_free");
+  if (!complete || functions->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    return nullptr;
+  }
+  return functions;
+}
+
+// Never destroyed, like the library: worker threads may still call it while
+// the program exits.
+const CurlFunctions* const& loaded_curl() {
+  static const CurlFunctions* const functions = load_curl().release();
+  return functions;
+}
 
 // One lock per kind of shared data, as libcurl asks.
 class ShareLocks {
@@ -28,17 +83,17 @@ CURLSH* make_share() {
   if (!ensure_curl_initialised()) {
     return nullptr;
   }
-  CURLSH* share = curl_share_init();
+  CURLSH* share = curl().share_init();
   if (share == nullptr) {
     return nullptr;
   }
   // Deliberately leaked with the share: both must outlive every thread.
   auto* locks = new ShareLocks;
-  curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &ShareLocks::lock);
-  curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &ShareLocks::unlock);
-  curl_share_setopt(share, CURLSHOPT_USERDATA, locks);
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &ShareLocks::lock);
+  curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &ShareLocks::unlock);
+  curl().share_setopt(share, CURLSHOPT_USERDATA, locks);
+  curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   // Connections are not shared here: libcurl does not support one connection
   // cache used by several threads at once. Each request object keeps its own
   // (see request_object.cpp).
@@ -48,8 +103,11 @@ CURLSH* make_share() {
 }  // namespace
 
 bool ensure_curl_initialised() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return initialised;
+  return loaded_curl() != nullptr;
+}
+
+const CurlFunctions& curl() {
+  return *loaded_curl();
 }
 
 CURLSH* shared_lookup_and_tls_caches() {

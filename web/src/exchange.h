@@ -1,12 +1,20 @@
 #pragma once
 
-// One HTTP exchange on a request object: the operations of the request
-// object (time-outs, proxy, open, redirect switch, request headers, send,
-// response body, headers and status) mapped onto libcurl.
+// HTTP exchanges on a request object: the operations of the request object
+// (time-outs, proxy, open, redirect switch, request headers, send, response
+// body, headers and status) mapped onto libcurl. One exchange or several at
+// once go through the same steps, so they behave and fail alike.
+
+#include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "request_object.h"
@@ -46,5 +54,54 @@ struct ExchangeResult {
 };
 
 ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& request);
+
+// The exchanges together over the object's connections, results in their
+// order. Each keeps its own options, limits, stop and failure kinds; at most
+// kMaxHostConnections run at once to one server, and an exchange waiting for
+// its turn times out only when those ahead of it make no progress for its
+// time-out.
+std::vector<ExchangeResult> perform_exchanges(RequestObject& object,
+                                              std::span<const ExchangeRequest> requests);
+
+// One exchange from its options to its result, on an easy handle lent to it.
+// The driving loop (exchange_loop.cpp) owns the handles, the multi handle and the
+// clock; this holds what libcurl reads and writes while the transfer runs.
+class Transfer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Useful bytes received, bytes sent, connection set up, redirects taken:
+  // anything that shows the exchange gets somewhere.
+  using Progress = std::tuple<long long, curl_off_t, curl_off_t, long>;
+
+  explicit Transfer(const ExchangeRequest& request);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  const ExchangeRequest& request() const { return request_; }
+
+  // Sets every option of the exchange on easy (reset first: a reused handle
+  // starts from scratch, its connections kept). False when the request
+  // cannot be put together; the exchange then fails at once.
+  bool prepare(CURL* easy);
+
+  Progress progress(CURL* easy) const;
+
+  // The result of an ended transfer: forced when the loop ended it (stop,
+  // time limit, a multi handle failure), else libcurl's code. Every
+  // exchange's failure kind is decided here.
+  ExchangeResult finish(CURL* easy, std::optional<HttpFailure> forced, CURLcode code);
+
+  // What libcurl's callbacks collect while the transfer runs.
+  struct Receiver;
+
+ private:
+  const ExchangeRequest& request_;
+  std::string url_;
+  std::string body_;
+  std::string proxy_;
+  curl_slist* header_list_ = nullptr;
+  std::unique_ptr<Receiver> receiver_;
+};
 
 }  // namespace sms::detail

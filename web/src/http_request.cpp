@@ -50,27 +50,16 @@ long timeout_ms_for(int seconds) {
   return kDefaultTimeoutMs;
 }
 
-}  // namespace
+// Any value outside the table is GET.
+int method_number(const HttpOptions& options) {
+  return options.method < 0 || options.method > 7 ? 0 : options.method;
+}
 
-Bytes http_request(const Text& url, const HttpOptions& options) {
-  const int method = options.method < 0 || options.method > 7 ? 0 : options.method;
-
-  std::optional<detail::PooledRequestObject> pooled;
-  detail::RequestObject* object = nullptr;
-  if (options.reuse_object != nullptr) {
-    object = HttpSessionAccess::object_of(*options.reuse_object);
-  } else {
-    pooled.emplace(detail::connection_key(url, options.proxy_address));
-    object = pooled->get();
-  }
-  if (object == nullptr) {
-    // No object, no exchange: none of the caller's variables is touched.
-    if (options.failure != nullptr) {
-      *options.failure = HttpFailure::object_creation;
-    }
-    return {};
-  }
-
+// The exchange the options ask for. Writes the completed header text and the
+// cookie text to send back into the caller's variables, as the call does
+// before it sends anything.
+detail::ExchangeRequest exchange_request(const Text& url, const HttpOptions& options) {
+  const int method = method_number(options);
   detail::ExchangeRequest request;
   request.method_name = kMethodNames[method];
   request.url = url;
@@ -107,9 +96,11 @@ Bytes http_request(const Text& url, const HttpOptions& options) {
   }
   request.body_bytes = options.post_bytes;
   request.body_text = options.post_text;
+  return request;
+}
 
-  detail::ExchangeResult result = detail::perform_exchange(*object, request);
-
+// Hands the result to the caller's variables and returns the body.
+Bytes deliver(detail::ExchangeResult& result, const HttpOptions& options) {
   if (options.response_headers != nullptr) {
     *options.response_headers = result.headers;
   }
@@ -127,6 +118,58 @@ Bytes http_request(const Text& url, const HttpOptions& options) {
     *options.failure = result.failure;
   }
   return std::move(result.body);
+}
+
+// No object, no exchange: none of the caller's variables is touched.
+void report_no_object(const HttpOptions& options) {
+  if (options.failure != nullptr) {
+    *options.failure = HttpFailure::object_creation;
+  }
+}
+
+}  // namespace
+
+Bytes http_request(const Text& url, const HttpOptions& options) {
+  std::optional<detail::PooledRequestObject> pooled;
+  detail::RequestObject* object = nullptr;
+  if (options.reuse_object != nullptr) {
+    object = HttpSessionAccess::object_of(*options.reuse_object);
+  } else {
+    pooled.emplace(detail::connection_key(url, options.proxy_address));
+    object = pooled->get();
+  }
+  if (object == nullptr) {
+    report_no_object(options);
+    return {};
+  }
+  detail::ExchangeResult result = detail::perform_exchange(*object, exchange_request(url, options));
+  return deliver(result, options);
+}
+
+std::vector<Bytes> http_request_all(const std::vector<HttpCall>& calls) {
+  if (calls.empty()) {
+    return {};
+  }
+  detail::PooledRequestObject pooled(
+      detail::connection_key(calls.front().url, calls.front().options.proxy_address));
+  if (pooled.get() == nullptr) {
+    for (const HttpCall& call : calls) {
+      report_no_object(call.options);
+    }
+    return std::vector<Bytes>(calls.size());
+  }
+  std::vector<detail::ExchangeRequest> requests;
+  requests.reserve(calls.size());
+  for (const HttpCall& call : calls) {
+    requests.push_back(exchange_request(call.url, call.options));
+  }
+  std::vector<detail::ExchangeResult> results = detail::perform_exchanges(*pooled.get(), requests);
+  std::vector<Bytes> bodies;
+  bodies.reserve(calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    bodies.push_back(deliver(results[i], calls[i].options));
+  }
+  return bodies;
 }
 
 }  // namespace sms

@@ -1,7 +1,6 @@
 #include "proxy_route.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+
+#include "curl_runtime.h"
 
 namespace sms::detail {
 namespace {
@@ -20,18 +21,23 @@ struct UrlParts {
 };
 
 std::optional<UrlParts> parts_of(std::string_view url) {
-  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-  if (!handle ||
-      curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+  if (!ensure_curl_initialised()) {
     return std::nullopt;
   }
-  const auto part = [&handle](CURLUPart which) -> std::optional<std::string> {
+  const CurlFunctions& functions = curl();
+  const std::unique_ptr<CURLU, decltype(functions.url_cleanup)> handle(functions.url(),
+                                                                       functions.url_cleanup);
+  if (!handle ||
+      functions.url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const auto part = [&handle, &functions](CURLUPart which) -> std::optional<std::string> {
     char* value = nullptr;
-    if (curl_url_get(handle.get(), which, &value, 0) != CURLUE_OK) {
+    if (functions.url_get(handle.get(), which, &value, 0) != CURLUE_OK) {
       return std::nullopt;
     }
     std::string text = value;
-    curl_free(value);
+    functions.free(value);
     return text;
   };
   std::optional<std::string> scheme = part(CURLUPART_SCHEME);

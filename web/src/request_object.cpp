@@ -13,8 +13,9 @@ namespace sms {
 namespace detail {
 namespace {
 
-// Connections each object keeps open once its exchange is over.
-constexpr long kConnectionsPerObject = 4;
+// Connections each object keeps open once its exchanges are over: all those
+// one server may have had at once, so none is closed as soon as it is done.
+constexpr long kConnectionsPerObject = static_cast<long>(kMaxHostConnections);
 // Idle objects kept for later calls; more are closed.
 constexpr std::size_t kIdleObjects = 8;
 
@@ -72,27 +73,40 @@ std::unique_ptr<RequestObject> RequestObject::create() {
   if (!ensure_curl_initialised()) {
     return nullptr;  // every exchange then fails as object_creation
   }
-  CURLSH* const share = shared_lookup_and_tls_caches();
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = curl().multi_init();
   if (multi == nullptr) {
     return nullptr;
   }
-  CURL* easy = curl_easy_init();
+  CURL* easy = create_easy();
   if (easy == nullptr) {
-    curl_multi_cleanup(multi);
+    curl().multi_cleanup(multi);
     return nullptr;
   }
-  curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerObject);
-  if (share != nullptr) {
-    // Kept by curl_easy_reset, so set once for the object's life.
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-  }
+  curl().multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerObject);
+  // Our own queue keeps to this already; it also holds for the servers that
+  // redirects lead to.
+  curl().multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
   return std::unique_ptr<RequestObject>(new RequestObject(multi, easy));
 }
 
+CURL* RequestObject::create_easy() {
+  if (!ensure_curl_initialised()) {
+    return nullptr;
+  }
+  CURL* easy = curl().easy_init();
+  if (easy == nullptr) {
+    return nullptr;
+  }
+  if (CURLSH* const share = shared_lookup_and_tls_caches(); share != nullptr) {
+    // Kept by curl_easy_reset, so set once for the handle's life.
+    curl().easy_setopt(easy, CURLOPT_SHARE, share);
+  }
+  return easy;
+}
+
 RequestObject::~RequestObject() {
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
+  curl().easy_cleanup(easy_);
+  curl().multi_cleanup(multi_);
 }
 
 bool take_injected_creation_failure() {

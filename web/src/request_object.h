@@ -7,15 +7,25 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace sms::detail {
 
+// The most connections the exchanges of one object hold to one server at
+// once, as browsers do; more exchanges wait for one of them and reuse it.
+inline constexpr std::size_t kMaxHostConnections = 6;
+
 class RequestObject {
  public:
   // nullptr when libcurl cannot make the handles.
   static std::unique_ptr<RequestObject> create();
+
+  // Another easy handle for exchanges run beside the object's own, joined to
+  // the same lookup and TLS caches; the caller cleans it up. nullptr when
+  // libcurl cannot make one.
+  static CURL* create_easy();
 
   ~RequestObject();
   RequestObject(const RequestObject&) = delete;

@@ -9,14 +9,17 @@
 // threads of their own and hand their results to the window through a
 // RunInbox; the window owns their stop.
 
+#include <QDBusConnection>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
 
+#include "settings/settings.h"
 #include "sites/results.h"
 #include "sites/site_catalog.h"
 #include "sites/site_urls.h"
@@ -31,6 +34,9 @@ class QTimer;
 
 namespace sms {
 
+class CodeClipboard;
+class DesktopNotifications;
+class FreshMessages;
 class LogBox;
 class NumberList;
 class RunInbox;
@@ -40,10 +46,9 @@ class WorkerRuns;
 using ListRowTexts = std::array<QString, 3>;
 
 // What the window's runs go to: the site each radio button picks, with its
-// base URL, and the proxy of every request.
+// base URL.
 struct WindowSites {
   std::array<ChosenSite, kInterfaceCount> interfaces;  // by slot: [0] is 接口1
-  std::string proxy;                                   // "": the proxy environment variables
   // Said once in the log when a site on the build's loopback default gets no
   // connection (sample_sites_hint.h); "" never.
   Text sample_sites_hint;
@@ -58,13 +63,18 @@ class MainWindow : public QWidget {
   static constexpr int kClientHeight = 319;
   static constexpr int kPollingPeriodMs = 4000;
 
-  // sites: the site of each radio button and the proxy (in the program: the
-  // definitions, the settings file and the build's defaults; see
-  // window_start.h).
-  explicit MainWindow(WindowSites sites, QWidget* parent = nullptr);
-  // The built-in interfaces at urls; the proxy of every request, or "" for
-  // the proxy environment variables.
-  explicit MainWindow(SiteUrls urls, std::string proxy = {}, QWidget* parent = nullptr);
+  // sites: the site of each radio button (in the program: the definitions,
+  // the settings file and the build's defaults; see window_start.h).
+  // settings: the proxy of every request and what becomes of a fresh
+  // verification code. Notifications go to the session bus, or to the
+  // service on notification_bus.
+  MainWindow(WindowSites sites, Settings settings, QWidget* parent = nullptr);
+  MainWindow(WindowSites sites, Settings settings, const QDBusConnection& notification_bus,
+             QWidget* parent = nullptr);
+  // The built-in interfaces at urls.
+  explicit MainWindow(SiteUrls urls, Settings settings = {}, QWidget* parent = nullptr);
+  MainWindow(SiteUrls urls, Settings settings, const QDBusConnection& notification_bus,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   MainWindow(const MainWindow&) = delete;
@@ -146,6 +156,9 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  MainWindow(WindowSites sites, Settings settings, std::optional<QDBusConnection> notification_bus,
+             QWidget* parent);
+
   void create_controls();
   void on_created();
 
@@ -162,17 +175,36 @@ class MainWindow : public QWidget {
   void start_number_run(int interface_number);
   void start_message_run(int interface_number, const Text& phone_number);
 
+  // What a polling tick asked for: the tick's place in the order of the
+  // ticks, the interface and the number whose page it fetches.
+  struct MessagePoll {
+    unsigned long long serial = 0;
+    int interface_number = 0;
+    Text phone_number;
+  };
+
   // Results of worker runs, arriving on the window's thread. wants_hint: the
   // run failed as sample_sites_hint_applies() says.
   void show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
                           unsigned list_generation, bool wants_hint);
-  void show_message_result(const MessageRunResult& result, bool wants_hint);
+  void show_message_result(const MessagePoll& poll, const MessageRunResult& result,
+                           bool wants_hint);
   void say_sample_sites_hint(bool wants_hint);
+  // Whether a message run's result may still go into the log: not when the
+  // result of a later tick is there already.
+  bool take_turn(const MessagePoll& poll);
+
+  // A message just logged: when it is fresh and holds a code from whom the
+  // settings wait for, the code is notified and copied as they say.
+  void deliver_if_fresh(const MessagePoll& poll, const Message& message);
+  void copy_code(const QString& code);
+  void say_notifications_unavailable(const QString& reason);
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
   void drop_waiting_rows();
 
   WindowSites sites_;
+  Settings settings_;
   bool sample_sites_hint_said_ = false;
   RunInbox* inbox_ = nullptr;
   std::unique_ptr<WorkerRuns> runs_;
@@ -185,6 +217,15 @@ class MainWindow : public QWidget {
   // so far (the first ones, at the top).
   std::vector<ListRowTexts> waiting_rows_;
   std::size_t rows_inserted_ = 0;
+  // The message runs started so far, and the latest of them whose result
+  // went into the log.
+  unsigned long long message_polls_ = 0;
+  unsigned long long last_poll_shown_ = 0;
+  // Fresh codes and where they go.
+  std::unique_ptr<FreshMessages> fresh_messages_;
+  DesktopNotifications* notifications_ = nullptr;
+  CodeClipboard* clipboard_ = nullptr;
+  bool said_notifications_unavailable_ = false;
   bool shut_down_ = false;
 };
 

@@ -18,6 +18,7 @@
 // setting keeps the build's value.
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,11 +30,25 @@ namespace sms {
 // [sites] interface1 .. interface4.
 inline constexpr int kSiteSettingCount = 4;
 
+// What the window does with a fresh verification code.
+struct CodeSettings {
+  bool notify = true;  // a desktop notification with the code
+  bool copy = false;   // the code onto the clipboard as it arrives
+  // How long a code the program copied stays on the clipboard; 0 keeps it.
+  std::chrono::seconds clear_after{60};
+  // Only the codes of messages whose service, sender or content holds this
+  // (code page 936; without regard to case and width); "" takes every one.
+  Text from{};
+
+  bool operator==(const CodeSettings&) const = default;
+};
+
 struct Settings {
   // The base URL of each of the four interfaces in its usual form
   // (check_base_url); "" where the file sets none.
-  std::array<std::string, kSiteSettingCount> site_urls;
-  std::string proxy;  // "scheme://host:port"; "" when the file sets none
+  std::array<std::string, kSiteSettingCount> site_urls{};
+  std::string proxy{};  // "scheme://host:port"; "" when the file sets none
+  CodeSettings codes{};
 };
 
 struct SettingsError {

@@ -13,8 +13,8 @@
 namespace sms {
 
 // The log entry of a message: the four labelled fields and a rule of sixteen
-// hyphens, every line ending in CR LF. phone_number is what the phone box
-// holds when the entry is written.
+// hyphens, every line ending in CR LF. phone_number is the number whose page
+// the message comes from.
 Text message_entry(const Text& phone_number, const Message& message);
 
 // Where the content begins in message_entry(phone_number, message): the byte
@@ -49,5 +49,11 @@ std::vector<Text> number_run_lines(const NumberRunResult& result);
 // "接口2：网站没有响应（请求超时），未能获取短信。\r\n", or the proxy's
 // line as for a number run; "" when the site answered.
 Text failure_line(const MessageRunResult& result);
+
+enum class RunKind { numbers, message };
+
+// "接口1：程序出错，未能获取号码。\r\n": a run that failed inside the
+// program, not at the site.
+Text program_error_line(int interface_number, RunKind kind);
 
 }  // namespace sms

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: sample-sites [--host HOST] [--ports P1,P2,P3,P4 | --port-base B]\n"
-    "                    [--interval-seconds S]\n"
+    "                    [--interval-seconds S] [--backlog N]\n"
     "\n"
     "Serves the four sample receive-SMS sites (interfaces 1 to 4) until SIGINT or\n"
     "SIGTERM.\n"
@@ -24,7 +24,10 @@ constexpr const char* kUsage =
     "  --ports P1,P2,P3,P4     the port of each interface (0 picks a free one)\n"
     "  --port-base B           ports B+1 .. B+4 (default 18080: 18081 .. 18084)\n"
     "  --interval-seconds S    every number receives a new message every S seconds\n"
-    "                          (default 20; 0: no new messages)\n";
+    "                          (default 20; 0: no new messages)\n"
+    "  --backlog N             connection attempts kept waiting to be accepted\n"
+    "                          (default: the system's largest; 5 is what many\n"
+    "                          small sites have)\n";
 
 std::optional<int> parse_int(const std::string& text, int low, int high) {
   try {
@@ -90,6 +93,12 @@ int main(int argc, char** argv) {
         return usage_error("--interval-seconds takes a number of seconds from 0 to 86400");
       }
       options.message_interval = std::chrono::seconds(*seconds);
+    } else if (option == "--backlog") {
+      const auto backlog = parse_int(value, 1, 65535);
+      if (!backlog) {
+        return usage_error("--backlog takes a number from 1 to 65535");
+      }
+      options.listen_backlog = *backlog;
     } else {
       return usage_error("unknown option " + option);
     }

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -23,6 +24,13 @@ namespace {
 // Enough workers that many overlapping (possibly delayed) requests are served
 // at once.
 constexpr std::size_t kWorkersPerSite = 24;
+
+// The library listens with a backlog of 5: a client opening more connections
+// at once than that (a browser, a client without a connection pool) would
+// see the rest dropped and retried a second later. The system's largest
+// backlog keeps every connection attempt of a demo waiting for its turn
+// instead.
+constexpr int kLargestBacklog = SOMAXCONN;
 
 void check_interface(int interface_number) {
   if (interface_number < 1 || interface_number > sample::kSiteCount) {
@@ -147,9 +155,11 @@ void SampleSites::Impl::start() {
     server->set_keep_alive_timeout(1);
     // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second
     // instance share a port that is already served instead of failing.
-    server->set_socket_options([](int socket) {
+    auto listening_socket = std::make_shared<int>(-1);
+    server->set_socket_options([listening_socket](int socket) {
       int yes = 1;
       setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      *listening_socket = socket;
     });
     route(*server, i + 1);
 
@@ -158,6 +168,11 @@ void SampleSites::Impl::start() {
     if (wanted == 0) {
       port = server->bind_to_any_port(options.host);
     } else if (!server->bind_to_port(options.host, wanted)) {
+      port = -1;
+    }
+    // Listening again on a listening socket only changes its backlog.
+    const int backlog = options.listen_backlog > 0 ? options.listen_backlog : kLargestBacklog;
+    if (port > 0 && ::listen(*listening_socket, backlog) != 0) {
       port = -1;
     }
     if (port <= 0) {

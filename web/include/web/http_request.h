@@ -30,6 +30,7 @@
 #include <atomic>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 #include "text/types.h"
 #include "web/http_failure.h"
@@ -99,6 +100,26 @@ struct HttpOptions {
 // Performs one exchange and returns the response body exactly as received (no
 // decompression); empty when there is none or the exchange failed.
 Bytes http_request(const Text& url, const HttpOptions& options = {});
+
+// One exchange of several that belong to one job.
+struct HttpCall {
+  Text url;
+  HttpOptions options{};
+};
+
+// Performs the exchanges of one job together, over one set of connections:
+// at most six at once to one server (the others wait their turn and reuse a
+// connection that comes free, HTTP/1.1 keep-alive), so a job of many pages
+// neither opens a burst of connections nor sets up more than it needs.
+// Returns the bodies in the order of the calls, and fills each call's
+// outputs; each exchange has exactly the options, limits, stop and failure
+// kinds it would have in http_request. A call waiting for its turn fails as
+// a time-out only when the calls ahead of it to its server get nowhere for
+// its time-out, and at once as cancelled when its stop is requested. The
+// job's connections stay open for later calls, as http_request's do;
+// reuse_object has no effect here. When no request object can be had, every
+// call fails as object_creation, touching none of the caller's variables.
+std::vector<Bytes> http_request_all(const std::vector<HttpCall>& calls);
 
 // A request object the caller keeps and passes to several calls, one after
 // the other, as HttpOptions::reuse_object. It keeps its connection alive

@@ -22,6 +22,10 @@ struct SampleSitesOptions {
   // What the numbers and messages are made from; 0 picks one at random. A
   // test that knows the seed can tell which code each message holds.
   std::uint64_t seed = 0;
+  // The most connection attempts each site keeps waiting to be accepted; 0:
+  // the system's largest, so that no client waits on a dropped attempt. A
+  // small one (5, as many small sites have) shows how clients fare there.
+  int listen_backlog = 0;
 };
 
 class SampleSites {
