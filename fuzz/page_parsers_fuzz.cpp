@@ -338,7 +338,9 @@ void check_built_message_page(FuzzedDataProvider& data) {
       page = answer_page(data, fields);
       break;
     case 3:
-      fields = built_fields(data, u"<>\"\u94FE\u77ED", u"<>\"\u94FE\u77ED", u"\"\u94FE\u77ED");
+      // The time stands after the other cells and may hold "<" and ">", so
+      // it holds no ":" either: "电话号码:" in it would be a sender label.
+      fields = built_fields(data, u"<>\"\u94FE\u77ED", u"<>\"\u94FE\u77ED", u":\"\u94FE\u77ED");
       page = table_page(data, fields);
       if (!holds(page, "链接广告"_gbk)) {
         fields.has_content = false;  // no advertising row: no content counts
