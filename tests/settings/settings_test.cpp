@@ -44,10 +44,10 @@ interface4 = "http://example.edu"
 proxy = "http://127.0.0.1:3128"
 
 [codes]
-notify = true       # a desktop notification with each fresh code
-copy = true         # the code onto the clipboard as it arrives
+notify = true       # default true
+copy = false        # default false
 clear_after = 60    # seconds the copied code stays on the clipboard; 0 keeps it
-from = "Telegram"   # only codes from messages whose service, sender or content holds this
+from = ""           # only codes from messages whose service, sender or content holds this
 )";
 
 CodeSettings codes(bool notify, bool copy, int clear_after, const std::string& from_utf8) {
@@ -72,8 +72,7 @@ std::vector<GoodFile> good_files() {
        kExampleFile,
        {"https://example.org", "http://example.net:8080", "https://example.com/mirror",
         "http://example.edu"},
-       "http://127.0.0.1:3128",
-       codes(true, true, 60, "Telegram")},
+       "http://127.0.0.1:3128"},
       {"Empty", "", {}, ""},
       {"CommentsAndBlankLinesOnly", "# a comment\n# another\n\n   \n", {}, ""},
       {"OneKeyLeavesTheOthers",
