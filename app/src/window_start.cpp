@@ -6,9 +6,9 @@
 
 namespace sms {
 
-std::unique_ptr<MainWindow> open_main_window(const std::filesystem::path& settings_file,
-                                             const std::filesystem::path& sites_folder,
-                                             const SiteUrls& build_urls) {
+std::unique_ptr<MainWindow> open_main_window(
+    const std::filesystem::path& settings_file, const std::filesystem::path& sites_folder,
+    const SiteUrls& build_urls, const std::optional<QDBusConnection>& notification_bus) {
   LoadedSettings loaded = load_settings(settings_file);
   const SiteCatalog catalog = load_site_catalog(sites_folder);
   WindowSites sites;
@@ -18,7 +18,10 @@ std::unique_ptr<MainWindow> open_main_window(const std::filesystem::path& settin
   }
   sites.sample_sites_hint = sample_sites_hint_line(settings_file, sites_folder);
 
-  auto window = std::make_unique<MainWindow>(std::move(sites), std::move(loaded.settings));
+  auto window = notification_bus
+                    ? std::make_unique<MainWindow>(std::move(sites), std::move(loaded.settings),
+                                                   *notification_bus)
+                    : std::make_unique<MainWindow>(std::move(sites), std::move(loaded.settings));
   if (loaded.error) {
     window->append_text(settings_error_line(*loaded.error));
   }

@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string_view>
@@ -25,7 +27,7 @@ namespace {
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 
 // One section of the file: its keys, and how a value becomes a setting. A
-// new section is one more entry in kSections.
+// new section is one more entry in sections().
 struct SectionRule {
   std::string_view name;  // lower case
   std::vector<std::string_view> keys;
@@ -36,6 +38,11 @@ struct SectionRule {
   std::optional<SettingProblem> (*take)(std::size_t index, const toml::node& value,
                                         Settings& settings);
 };
+
+// "key: problem", the problem of a key's value.
+SettingProblem about_key(const std::string& key, SettingProblem problem) {
+  return {key + ": " + problem.english, concat_text(Text(key), "："_gbk, problem.chinese)};
+}
 
 // A string value, or the problem of one that is not. An empty string is
 // left out.
@@ -79,6 +86,80 @@ std::optional<SettingProblem> take_proxy(std::size_t, const toml::node& value, S
   return std::nullopt;
 }
 
+// The keys of [codes], in the order sections() lists them.
+enum CodeKey : std::size_t { kNotify, kCopy, kClearAfter, kFrom };
+
+// The longest a copied code stays on the clipboard. A code lives for
+// minutes; more than an hour is a slip, most likely milliseconds written for
+// seconds (clear_after = 60000). 0 keeps the code for good.
+constexpr std::int64_t kMaxClearAfterSeconds = 3600;
+
+// The keys whose values are written without quotes (true, 60): the problem
+// of a value that is not one, whether TOML could read it (notify = "yes") or
+// not (notify = yes); nullopt for any other key.
+std::optional<SettingProblem> unquoted_value_problem(std::string_view lower_key) {
+  if (lower_key == "notify" || lower_key == "copy") {
+    const std::string example =
+        std::string(lower_key) + (lower_key == "notify" ? " = false" : " = true");
+    return SettingProblem{
+        "the value must be true or false, without quotes, e.g. " + example,
+        concat_text("值必须是 true 或 false，不加引号，例如 "_gbk, Text(example))};
+  }
+  if (lower_key == "clear_after") {
+    return SettingProblem{
+        "the value must be a whole number of seconds from 0 (keep the code) to 3600 (an hour), "
+        "without quotes, e.g. clear_after = 60",
+        "值必须是 0（一直保留）到 3600（一小时）之间的整秒数，不加引号，例如 clear_after = 60"_gbk};
+  }
+  return std::nullopt;
+}
+
+// Whether utf8, converted to code page 936, lost a character the code page
+// lacks (it became "?"): a filter holding it would take any "?" for it.
+bool loses_characters(const std::string& utf8, const Text& converted) {
+  return std::count(converted.begin(), converted.end(), '?') !=
+         std::count(utf8.begin(), utf8.end(), '?');
+}
+
+std::optional<SettingProblem> take_code_setting(std::size_t index, const toml::node& value,
+                                                Settings& settings) {
+  CodeSettings& codes = settings.codes;
+  switch (index) {
+    case kNotify:
+    case kCopy: {
+      const auto* flag = value.as_boolean();
+      if (flag == nullptr) {
+        return unquoted_value_problem(index == kNotify ? "notify" : "copy");
+      }
+      (index == kNotify ? codes.notify : codes.copy) = flag->get();
+      return std::nullopt;
+    }
+    case kClearAfter: {
+      const auto* seconds = value.as_integer();
+      if (seconds == nullptr || seconds->get() < 0 || seconds->get() > kMaxClearAfterSeconds) {
+        return unquoted_value_problem("clear_after");
+      }
+      codes.clear_after = std::chrono::seconds(seconds->get());
+      return std::nullopt;
+    }
+    default: {  // kFrom
+      std::optional<std::string> text;
+      if (auto problem = string_value(value, "\"Telegram\"", text); problem || !text) {
+        return problem;
+      }
+      Text from = utf8_to_ansi(*text);
+      if (text->find('\0') != std::string::npos || loses_characters(*text, from)) {
+        return SettingProblem{
+            "the text holds a character that no message here can hold (only those of code page "
+            "936, GBK, can be found)",
+            "文本中含有短信中不会出现的字符（只能查找代码页 936（GBK）中的字符）"_gbk};
+      }
+      codes.from = std::move(from);
+      return std::nullopt;
+    }
+  }
+}
+
 const std::vector<SectionRule>& sections() {
   static const std::vector<SectionRule> rules{
       {"sites",
@@ -87,6 +168,11 @@ const std::vector<SectionRule>& sections() {
        "只能是 interface1 到 interface4",
        &take_site_url},
       {"network", {"proxy"}, "the key there is proxy", "只能是 proxy", &take_proxy},
+      {"codes",
+       {"notify", "copy", "clear_after", "from"},
+       "the keys there are notify, copy, clear_after and from",
+       "只能是 notify、copy、clear_after 或 from",
+       &take_code_setting},
   };
   return rules;
 }
@@ -216,8 +302,7 @@ class SettingsReader {
     seen_.emplace(place, entry.line);
     const auto index = static_cast<std::size_t>(found - rule.keys.begin());
     if (auto problem = rule.take(index, *entry.value, settings_)) {
-      fail(entry.line,
-           {key + ": " + problem->english, concat_text(Text(key), "："_gbk, problem->chinese)});
+      fail(entry.line, about_key(key, std::move(*problem)));
     }
   }
 
@@ -278,37 +363,58 @@ bool is_key_character(char c) {
          c == '-' || c == '.';
 }
 
-// A line of the settings file as it was before it was TOML: a comment
-// starting with ";", or "key = value" / "key: value" with the value
-// unquoted (or left empty).
-bool is_old_form(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    return false;
-  }
-  line.remove_prefix(start);
-  if (line.front() == ';') {
-    return true;
-  }
+// A line "key = value" or "key: value" whose value is not a quoted string
+// (or is left empty): a value of [codes], or the file's older form.
+struct UnquotedValue {
+  std::string key;         // lower case
+  bool colon = false;      // "key: value", never TOML
+  std::string_view value;  // the rest of the line after "=" or ":"
+};
+
+std::optional<UnquotedValue> unquoted_value(std::string_view line) {
+  line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
   std::size_t end = 0;
   while (end < line.size() && is_key_character(line[end])) {
     ++end;
   }
   if (end == 0) {
-    return false;
+    return std::nullopt;
   }
+  const std::string_view key = line.substr(0, end);
   line.remove_prefix(end);
   line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
   if (line.empty() || (line.front() != '=' && line.front() != ':')) {
-    return false;
+    return std::nullopt;
   }
+  const bool colon = line.front() == ':';
   line.remove_prefix(1);
   line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t\r")));
-  return line.empty() || (line.front() != '"' && line.front() != '\'');
+  if (!line.empty() && (line.front() == '"' || line.front() == '\'')) {
+    return std::nullopt;
+  }
+  return UnquotedValue{ascii_lower_case(key), colon, line};
+}
+
+// A comment of the older form starts with ";".
+bool is_old_comment(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  return start != std::string_view::npos && line[start] == ';';
 }
 
 Failure not_toml(std::string_view content, const TomlFailure& failure) {
-  if (is_old_form(line_at(content, failure.line))) {
+  const std::string_view line = line_at(content, failure.line);
+  const std::optional<UnquotedValue> unquoted = unquoted_value(line);
+  // A value TOML reads (notify = true, set twice) leaves the fault to TOML's
+  // own message.
+  const bool bad_value = unquoted && std::holds_alternative<TomlFailure>(read_toml(
+                                         "value = " + std::string(unquoted->value) + "\n"));
+  // notify = yes, clear_after = 60s: the value is what is wrong.
+  if (bad_value) {
+    if (std::optional<SettingProblem> problem = unquoted_value_problem(unquoted->key)) {
+      return {failure.line, about_key(unquoted->key, std::move(*problem))};
+    }
+  }
+  if (bad_value || (unquoted && unquoted->colon) || is_old_comment(line)) {
     return {failure.line,
             {"the settings file is TOML now: values are quoted strings and comments start with "
              "'#', e.g. interface1 = \"https://example.org\"",

@@ -14,10 +14,12 @@
 #include <string>
 
 #include "app/code_clipboard.h"
+#include "app/window_start.h"
 #include "notification_server.h"
 #include "private_session_bus.h"
 #include "sites/run_report.h"
 #include "support/page_server.h"
+#include "support/temporary_folder.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
 #include "window_test_support.h"
@@ -224,6 +226,41 @@ TEST_F(NotificationTest, NotifyOffRaisesNothing) {
   EXPECT_TRUE(wait_until([] { return clipboard_text() == QStringLiteral("314159"); }));
   // A notification would have been sent with the copy; a call on the bus
   // takes far less than the two polls waited for here.
+  ASSERT_TRUE(polled(2));
+  EXPECT_EQ(notifications(), 0u);
+}
+
+// The window as the program opens it: [codes] in the settings file decides
+// what becomes of a fresh code.
+TEST_F(NotificationTest, TheSettingsFilesCodesSectionIsObeyed) {
+  TemporaryFolder folder;
+  const auto file =
+      folder.write("sms-receiver.conf", "[sites]\ninterface1 = \"" + site_.base_url() +
+                                            "\"\n\n[codes]\nnotify = false\ncopy = true\n"
+                                            "clear_after = 1\nfrom = \"火花直播\"\n");
+  window_ =
+      open_main_window(file, folder.path() / "sites", default_site_urls(), bus_.connect("window"));
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  window_->write_text(kNumber);
+  auto* clipboard = window_->findChild<CodeClipboard*>();
+  ASSERT_NE(clipboard, nullptr);
+  QSignalSpy clear_due(clipboard, &CodeClipboard::clear_due);
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+  set_message("1069", "【火花直播】欢迎");
+  start_polling();
+  ASSERT_TRUE(polled());
+  // Another service's code: from leaves it in the log alone.
+  set_message("10690329118", "【青橙商城】您的验证码是 730215");
+  ASSERT_TRUE(polled());
+  EXPECT_EQ(clipboard_text(), QStringLiteral("before"));
+
+  set_message("1069", "【火花直播】验证码 314159");
+  EXPECT_TRUE(wait_until([] { return clipboard_text() == QStringLiteral("314159"); }));
+  // Off the clipboard after the file's one second, not the default minute.
+  ASSERT_TRUE(wait_until([&] { return clear_due.count() == 1; }));
+  EXPECT_EQ(clipboard_text(), QString());
   ASSERT_TRUE(polled(2));
   EXPECT_EQ(notifications(), 0u);
 }

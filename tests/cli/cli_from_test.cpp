@@ -12,6 +12,7 @@
 #include "support/child_process.h"
 #include "support/page_server.h"
 #include "support/scripted_server.h"
+#include "support/temporary_folder.h"
 
 namespace sms::test {
 namespace {
@@ -98,6 +99,22 @@ TEST(SmsFetchFrom, MessageOfAnotherServicePrintsNothing) {
                 printed_entry("170", "10690329118", "【青橙商城】您的验证码是222222", "T"));
     }
   }
+}
+
+// [codes] from in the settings file is the window's: sms-fetch reads the
+// file and keeps to --from alone.
+TEST(SmsFetchFrom, TheSettingsFilesFromIsTheWindowsAlone) {
+  PageServer site;
+  site.set_page("/info/86170.html",
+                interface1_message_page("10690329118", "【青橙商城】您的验证码是 222222", "T"));
+  TemporaryFolder folder;
+  const std::string file = folder.write(
+      "mine.conf", "[codes]\nnotify = false\ncopy = true\nclear_after = 30\nfrom = \"Telegram\"\n");
+  const auto result = run_child(kSmsFetch, {"code", "-i", "1", "-n", "170", "--base-url",
+                                            site.base_url(), "--config", file, "--timeout", "0"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "222222\n");
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ TEST_F(SmsFetchSettings, AFileThatCannotBeUsedExitsWithTwo) {
        ":2: unknown key 'interfase1'"},
       {folder_.write("bad-url.conf", "[sites]\ninterface1 = \"ftp://127.0.0.1\"\n"),
        ":2: interface1: the address must start with http:// or https://"},
+      {folder_.write("bad-codes.conf", "[codes]\ncopy = true\nclear_after = -1\n"),
+       ":3: clear_after: the value must be a whole number of seconds from 0 (keep the code) to "
+       "3600 (an hour), without quotes, e.g. clear_after = 60\n"},
       {folder_.path().string(), ": "},  // a folder
       {missing, ": no such file"},
   };

@@ -6,12 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "environment_change.h"
 #include "support/temporary_folder.h"
 #include "text/codepage.h"
+
+namespace sms {
+
+void PrintTo(const CodeSettings& codes, std::ostream* out) {
+  *out << "{notify " << codes.notify << ", copy " << codes.copy << ", clear_after "
+       << codes.clear_after.count() << ", from '" << ansi_to_utf8(codes.from) << "'}";
+}
+
+}  // namespace sms
 
 namespace sms::test {
 namespace {
@@ -31,13 +42,24 @@ interface4 = "http://example.edu"
 [network]
 # the proxy named here wins over https_proxy, http_proxy and all_proxy
 proxy = "http://127.0.0.1:3128"
+
+[codes]
+notify = true       # default true
+copy = false        # default false
+clear_after = 60    # seconds the copied code stays on the clipboard; 0 keeps it
+from = ""           # only codes from messages whose service, sender or content holds this
 )";
+
+CodeSettings codes(bool notify, bool copy, int clear_after, const std::string& from_utf8) {
+  return {notify, copy, std::chrono::seconds(clear_after), utf8_to_ansi(from_utf8)};
+}
 
 struct GoodFile {
   std::string name;
   std::string content;
   Urls urls;
   std::string proxy;
+  CodeSettings codes{};
 };
 
 void PrintTo(const GoodFile& c, std::ostream* out) {
@@ -80,6 +102,28 @@ std::vector<GoodFile> good_files() {
        "\"http://p.example:8\"\n",
        {"http://a.example", "", "", ""},
        "http://p.example:8"},
+      {"CodesEveryKey",
+       "[codes]\nnotify = false\ncopy = true\nclear_after = 0\nfrom = \"云途出行\"\n",
+       {},
+       "",
+       codes(false, true, 0, "云途出行")},
+      {"CodesOneKeyLeavesTheOthers", "[codes]\ncopy = true\n", {}, "", codes(true, true, 60, "")},
+      {"CodesLongestClearTimeCaseOfKeysAndEmptyFrom",
+       "[CODES]\nCLEAR_AFTER = 3_600\nFrom = ''\nNotify = true # the default\n",
+       {},
+       "",
+       codes(true, false, 3600, "")},
+      {"CodesBesideTheOtherSections",
+       "[codes]\nclear_after = 15\n[sites]\ninterface1 = \"http://a.example\"\n"
+       "[network]\nproxy = \"http://p.example:8\"\n",
+       {"http://a.example", "", "", ""},
+       "http://p.example:8",
+       codes(true, false, 15, "")},
+      {"CodesInlineTable",
+       "codes = { copy = true, from = \"ｔｅｌｅｇｒａｍ\" }\n",
+       {},
+       "",
+       codes(true, true, 60, "ｔｅｌｅｇｒａｍ")},
   };
 }
 
@@ -92,6 +136,7 @@ TEST_P(GoodSettingsFile, SetsWhatItNames) {
   ASSERT_FALSE(loaded.error) << describe(*loaded.error);
   EXPECT_EQ(loaded.settings.site_urls, c.urls);
   EXPECT_EQ(loaded.settings.proxy, c.proxy);
+  EXPECT_EQ(loaded.settings.codes, c.codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GoodSettingsFile, ::testing::ValuesIn(good_files()),
@@ -112,7 +157,7 @@ std::vector<BadFile> bad_files() {
   return {
       {"UnknownSection",
        "[sites]\ninterface1 = \"http://a.example\"\n\n[netwrok]\nproxy = \"http://p.example:1\"\n",
-       4, "unknown section [netwrok]; the sections are [sites] and [network]"},
+       4, "unknown section [netwrok]; the sections are [sites], [network] and [codes]"},
       {"UnknownEmptySection", "[extra]\n", 1, "unknown section [extra]"},
       {"UnknownKey", "[sites]\ninterfase1 = \"http://a.example\"\n", 2,
        "unknown key 'interfase1' in [sites]; the keys there are interface1 to interface4"},
@@ -155,6 +200,47 @@ std::vector<BadFile> bad_files() {
        "interface4: the address must start"},
       {"ZeroByte", std::string("[sites]\ninterface1 = \"http://a") + '\0' + ".example\"\n", 2,
        "zero byte"},
+      {"UnknownKeyInCodes", "[codes]\nclear = 30\n", 2,
+       "unknown key 'clear' in [codes]; the keys there are notify, copy, clear_after and from"},
+      {"CodesKeyOutsideAnySection", "notify = false\n", 1,
+       "'notify' is outside any section; put it under [codes]"},
+      {"SwitchQuoted", "[codes]\nnotify = \"false\"\n", 2,
+       "notify: the value must be true or false, without quotes, e.g. notify = false"},
+      {"SwitchAsANumber", "[codes]\n\ncopy = 1\n", 3,
+       "copy: the value must be true or false, without quotes, e.g. copy = true"},
+      // TOML cannot read these lines; what is wrong is still the value.
+      {"SwitchAsAWord", "[codes]\ncopy = yes\n", 2, "copy: the value must be true or false"},
+      {"SwitchInCapitals", "[codes]\nNotify = True # on\n", 2,
+       "notify: the value must be true or false"},
+      {"SwitchLeftEmpty", "[codes]\ncopy =\n", 2, "copy: the value must be true or false"},
+      {"ClearTimeWithAUnit", "[codes]\nclear_after = 60s\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0 (keep the code) to 3600 "
+       "(an hour), without quotes, e.g. clear_after = 60"},
+      {"ClearTimeBeyondAnyInteger", "[codes]\nclear_after = 99999999999999999999\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0"},
+      {"ClearTimeNegative", "[codes]\nclear_after = -1\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0"},
+      {"ClearTimeInMilliseconds", "[codes]\nclear_after = 60000\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0"},
+      {"ClearTimeJustOverAnHour", "[codes]\nclear_after = 3601\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0"},
+      {"ClearTimeFraction", "[codes]\nclear_after = 1.5\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0"},
+      {"ClearTimeQuoted", "[codes]\nclear_after = \"60\"\n", 2,
+       "clear_after: the value must be a whole number of seconds from 0"},
+      // A value TOML reads: the fault is the line's, as TOML says it.
+      {"SwitchSetTwice", "[codes]\nnotify = true\nnotify = false\n", 3,
+       "cannot redefine existing boolean 'notify'"},
+      {"FromNotAString", "[codes]\nfrom = 42\n", 2,
+       "from: the value must be a quoted string, e.g. \"Telegram\""},
+      {"FromOutsideTheCodePage", "[codes]\nfrom = \"Telegram 😀\"\n", 2,
+       "from: the text holds a character that no message here can hold"},
+      {"FromWithAZeroByte", "[codes]\nfrom = \"Tele\\u0000gram\"\n", 2,
+       "from: the text holds a character that no message here can hold"},
+      // Nothing of [codes] is kept when a later line is wrong.
+      {"CodesThenABadAddress",
+       "[codes]\nnotify = false\ncopy = true\n[sites]\ninterface1 = \"ftp://a.example\"\n", 5,
+       "interface1: the address must start with http:// or https://"},
   };
 }
 
@@ -173,6 +259,7 @@ TEST_P(BadSettingsFile, NamesTheLineAndSetsNothing) {
   EXPECT_FALSE(loaded.error->what_chinese.empty());
   EXPECT_EQ(loaded.settings.site_urls, Urls{});
   EXPECT_EQ(loaded.settings.proxy, "");
+  EXPECT_EQ(loaded.settings.codes, CodeSettings{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, ::testing::ValuesIn(bad_files()),
@@ -247,6 +334,19 @@ TEST(SettingsFile, ErrorsDescribedForTheCommandLineAndTheLog) {
             "设置文件 " + old_form.string() +
                 " 第2行：设置文件现在是 TOML 格式：值要加引号，注释以“#”开头，例如 interface1 = "
                 "\"https://example.org\"。设置未生效，仍使用默认设置。\r\n");
+
+  const fs::path codes_file = folder.write("codes.conf", "[codes]\nclear_after = 60000\n");
+  const LoadedSettings codes = load_settings(codes_file);
+  ASSERT_TRUE(codes.error);
+  EXPECT_EQ(describe(*codes.error),
+            codes_file.string() +
+                ":2: clear_after: the value must be a whole number of seconds from 0 (keep the "
+                "code) to 3600 (an hour), without quotes, e.g. clear_after = 60");
+  EXPECT_EQ(
+      ansi_to_utf8(settings_error_line(*codes.error)),
+      "设置文件 " + codes_file.string() +
+          " 第2行：clear_after：值必须是 0（一直保留）到 3600（一小时）之间的整秒数，不加引号，"
+          "例如 clear_after = 60。设置未生效，仍使用默认设置。\r\n");
 
   const fs::path folder_file = folder.path() / "folder.conf";
   fs::create_directories(folder_file);

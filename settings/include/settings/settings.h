@@ -1,7 +1,7 @@
 #pragma once
 
 // The settings file, read the same way by the window and by sms-fetch. It is
-// TOML, every value a quoted string:
+// TOML:
 //
 //   [sites]
 //   interface1 = "https://example.org"
@@ -11,6 +11,12 @@
 //
 //   [network]
 //   proxy = "http://127.0.0.1:3128"
+//
+//   [codes]               # the window's alone; sms-fetch takes --from instead
+//   notify = true
+//   copy = false
+//   clear_after = 60      # 0 to 3600
+//   from = ""
 //
 // Every key is optional, and a key set to "" counts as left out. Section and
 // key names are matched without regard to case. The file is taken whole or
@@ -35,6 +41,7 @@ struct CodeSettings {
   bool notify = true;  // a desktop notification with the code
   bool copy = false;   // the code onto the clipboard as it arrives
   // How long a code the program copied stays on the clipboard; 0 keeps it.
+  // The file allows at most an hour.
   std::chrono::seconds clear_after{60};
   // Only the codes of messages whose service, sender or content holds this
   // (code page 936; without regard to case and width); "" takes every one.
