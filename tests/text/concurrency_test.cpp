@@ -107,9 +107,10 @@ TEST(Converters, RunOnManyThreadsAtOnce) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// The code page table is filled a block at a time on first use: threads that
-// all need every block at the same moment each get the whole conversion.
-TEST(Converters, FillTheirTableWhileManyThreadsConvert) {
+// Threads that all convert every character of the plane at the same moment
+// (the table's and, for what it lacks, ICU's converters of each thread) each
+// get the whole conversion.
+TEST(Converters, ConvertThePlaneWhileManyThreadsDo) {
   std::string utf8;  // every code point of the plane past ASCII
   for (unsigned code_point = 0x80; code_point <= 0xFFFF; ++code_point) {
     if (code_point >= 0xD800 && code_point <= 0xDFFF) {

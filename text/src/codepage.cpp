@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "gbk_table.h"
 #include "icu_converters.h"
 #include "utf8_to_gbk.h"
 
@@ -77,6 +78,18 @@ Text up_to_zero(std::string&& bytes) {
   return std::move(bytes);
 }
 
+// A character of the BMP outside the surrogates, as UTF-8.
+void append_utf8(std::string& out, char16_t character) {
+  const unsigned code_point = character;
+  if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | code_point >> 6);
+  } else {
+    out += static_cast<char>(0xE0 | code_point >> 12);
+    out += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (code_point & 0x3F));
+}
+
 }  // namespace
 
 Text utf8_to_ansi(const Text& utf8) {
@@ -128,8 +141,32 @@ Text utf16_to_ansi(std::u16string_view utf16) {
 }
 
 std::string ansi_to_utf8(std::string_view ansi) {
-  const std::u16string units = decode(cached_converter(kCodePageGbk), ansi);
-  return encode(cached_converter(kCodePageUtf8), units);
+  // ASCII and the mapped double-byte pairs come from the table. At the first
+  // byte that is neither, ICU reads the rest: every byte before it ended a
+  // character, so ICU reads the rest as it would have read it in the whole.
+  std::string utf8;
+  utf8.reserve(ansi.size() + ansi.size() / 2);
+  std::size_t i = 0;
+  while (i < ansi.size()) {
+    const auto byte = static_cast<unsigned char>(ansi[i]);
+    if (byte < 0x80) {
+      utf8 += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    const char16_t character =
+        i + 1 < ansi.size()
+            ? detail::gbk_pair_character(byte, static_cast<unsigned char>(ansi[i + 1]))
+            : 0;
+    if (character == 0) {
+      const std::u16string units = decode(cached_converter(kCodePageGbk), ansi.substr(i));
+      utf8 += encode(cached_converter(kCodePageUtf8), units);
+      break;
+    }
+    append_utf8(utf8, character);
+    i += 2;
+  }
+  return utf8;
 }
 
 namespace literals {

@@ -1,13 +1,12 @@
 #pragma once
 
-// Code page 936 bytes of every character of the Basic Multilingual Plane, as
-// ICU's converter writes them, for converting without a call into ICU per
-// character. Blocks of 256 characters are filled from the converter the
-// first time one of theirs is asked for, so a page that uses a few scripts
-// costs a few blocks, and an ASCII one none.
+// Code page 936 bytes of every character of the Basic Multilingual Plane, and
+// the character of every double-byte pair, as ICU's converter writes and
+// reads them, for converting without a call into ICU per character. The
+// tables are generated at build time from the same converter
+// (tools/gbk_table_generator.cpp); they are read-only data, so only the parts
+// a text's characters touch are ever loaded.
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 
 namespace sms::detail {
@@ -17,31 +16,27 @@ namespace sms::detail {
 // hold, which goes through ICU itself (none does with ICU's data as it is).
 inline constexpr std::uint16_t kConvertWithIcu = 0x100;
 
-class GbkTable {
- public:
-  std::uint16_t operator[](unsigned code_point) const {
-    const unsigned block = code_point >> kBlockBits;
-    if (!filled_[block].load(std::memory_order_acquire)) {
-      fill(block);
-    }
-    return entries_[code_point];
+extern const std::uint16_t kGbkTable[0x10000];
+
+// A double-byte character: a lead byte 81 to FE, a trail byte 40 to FE.
+inline constexpr unsigned kGbkFirstLead = 0x81;
+inline constexpr unsigned kGbkLeadBytes = 0xFE - kGbkFirstLead + 1;
+inline constexpr unsigned kGbkFirstTrail = 0x40;
+inline constexpr unsigned kGbkTrailBytes = 0xFE - kGbkFirstTrail + 1;
+
+// 0 for a pair that is not one plain character (unmapped, or not a pair).
+extern const char16_t kGbkPairs[kGbkLeadBytes * kGbkTrailBytes];
+
+inline std::uint16_t gbk_table_entry(unsigned code_point) {
+  return kGbkTable[code_point & 0xFFFF];
+}
+
+// The character of the pair, or 0 when ICU must read the bytes.
+inline char16_t gbk_pair_character(unsigned char lead, unsigned char trail) {
+  if (lead < kGbkFirstLead || lead > 0xFE || trail < kGbkFirstTrail || trail > 0xFE) {
+    return 0;
   }
-
- private:
-  static constexpr unsigned kBlockBits = 8;
-  static constexpr unsigned kBlocks = 0x10000 >> kBlockBits;
-
-  void fill(unsigned block) const;
-
-  // Written once per block, under the lock of fill, before the block's flag
-  // is set; read only after it is seen set. Left uninitialised until then,
-  // so the blocks never used never take memory.
-  mutable std::array<std::uint16_t, 0x10000> entries_;
-  mutable std::array<std::atomic<bool>, kBlocks> filled_{};
-};
-
-// The table of the process, the same for every thread; it goes to ICU with
-// the converter's settings ("?" for what the code page lacks, no fallbacks).
-const GbkTable& gbk_table();
+  return kGbkPairs[(lead - kGbkFirstLead) * kGbkTrailBytes + (trail - kGbkFirstTrail)];
+}
 
 }  // namespace sms::detail

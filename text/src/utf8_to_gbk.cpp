@@ -96,7 +96,7 @@ bool starts_afresh(unsigned char byte) {
 template <bool kPercentDecoding>
 class Converter {
  public:
-  explicit Converter(std::string_view text) : text_(text), table_(gbk_table()) {
+  explicit Converter(std::string_view text) : text_(text) {
     // Every character takes at least as many bytes in UTF-8 (or escaped) as
     // in the code page, and every invalid sequence becomes one "?".
     result_.reserve(text.size());
@@ -202,7 +202,7 @@ class Converter {
   // Writes the table's bytes for the character; false, with nothing written,
   // when ICU must convert it.
   bool put_from_table(unsigned code_point) {
-    const std::uint16_t entry = table_[code_point];
+    const std::uint16_t entry = gbk_table_entry(code_point);
     if (entry < 0x100) {
       *out_++ = static_cast<char>(entry);
     } else if (entry == kConvertWithIcu) {
@@ -402,7 +402,6 @@ class Converter {
   }
 
   std::string_view text_;  // cut short at a zero once one is met
-  const GbkTable& table_;
   Text result_;
   PreparedAhead prepared_;
   std::array<char, kStagingSize + kStagingSlack> staging_;
