@@ -41,8 +41,9 @@ TEST_F(CloseTest, CloseWhileRequestsHangEndsTheRunsAndShowsNothingMore) {
   EXPECT_EQ(window().running_runs(), 0);
   EXPECT_FALSE(window().时钟1->isActive());
 
-  // Whatever the cancelled runs still sent is dropped.
-  QTest::qWait(200);
+  // Whatever the cancelled runs still sent is dropped: the runs have ended,
+  // so all of it is already on its way to the window's thread.
+  take_one_turn();
   EXPECT_EQ(window().log_text(), log);
   EXPECT_EQ(window().超级列表框1->topLevelItemCount(), 0);
 
@@ -63,8 +64,9 @@ TEST_F(CloseTest, DestroyingAWindowWithRunsWaitingIsSafe) {
   // The runs were stopped and waited for, well before their pages could come.
   EXPECT_LT(destroying.elapsed(), std::chrono::milliseconds(kHang).count() / 4);
   RecordProperty("destroy_ms", static_cast<int>(destroying.elapsed()));
-  // Nothing left behind reaches for the destroyed window.
-  QTest::qWait(200);
+  // Nothing left behind reaches for the destroyed window: the runs have
+  // ended, and whatever they posted is handled now.
+  take_one_turn();
 }
 
 // Each window owns the stop of its own runs: closing one leaves the runs of

@@ -94,9 +94,8 @@ TEST_F(ControlOperationsTest, SetPeriodStartsRestartsAndStopsTheTimer) {
   w.set_period(4000);
   EXPECT_TRUE(timer.isActive());
   EXPECT_EQ(w.period(), 4000);
-  QTest::qWait(400);
+  ASSERT_TRUE(wait_until([&] { return timer.remainingTime() <= 3700; }));
   const int remaining = timer.remainingTime();
-  EXPECT_LE(remaining, 3700);
 
   // The period it already has: the timer keeps running from where it was.
   w.set_period(4000);

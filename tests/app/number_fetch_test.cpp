@@ -39,8 +39,7 @@ TEST_P(NumberFetchTest, CheckedInterfaceFillsTheListAndLogsOneLine) {
   EXPECT_EQ(window().log_text(), log_before + kFetchLine);
   EXPECT_EQ(window().超级列表框1->topLevelItemCount(), 0);
 
-  ASSERT_TRUE(wait_until([&] { return window().running_runs() == 0; }));
-  ASSERT_TRUE(wait_until([&] { return list_rows(window()).size() == expected.size(); }));
+  ASSERT_TRUE(wait_until_settled(window()));
   EXPECT_EQ(list_rows(window()), expected);
   EXPECT_EQ(window().log_text(), log_before + kFetchLine);
 }
@@ -62,9 +61,8 @@ TEST_F(NumberFetchClicksTest, ASecondClickWhileTheFirstRunWaitsShowsOneListNotTw
   QTest::mouseClick(window().按钮2, Qt::LeftButton);
   EXPECT_EQ(window().log_text(), log_before + kFetchLine + kFetchLine);
 
-  ASSERT_TRUE(wait_until([&] { return window().running_runs() == 0; }));
-  ASSERT_TRUE(wait_until([&] { return list_rows(window()).size() >= expected.size(); }));
-  QTest::qWait(100);  // anything still on its way to the window arrives
+  // Both runs have brought their rows.
+  ASSERT_TRUE(wait_until_settled(window()));
   EXPECT_EQ(list_rows(window()), expected);
 }
 
@@ -102,8 +100,7 @@ TEST_F(NumberFetchClicksTest, ALongListArrivesWholeAndInOrder) {
 
   QTest::mouseClick(window->按钮2, Qt::LeftButton);
   ASSERT_TRUE(wait_until([&] { return window->超级列表框1->topLevelItemCount() > 0; }));
-  ASSERT_TRUE(
-      wait_until([&] { return window->running_runs() == 0 && window->rows_waiting() == 0; }));
+  ASSERT_TRUE(wait_until_settled(*window));
   const std::vector<NumberRow> rows = list_rows(*window);
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kNumbers));
   for (int i = 1; i <= kNumbers; ++i) {
@@ -115,11 +112,7 @@ TEST_F(NumberFetchClicksTest, ALongListArrivesWholeAndInOrder) {
   QTest::mouseClick(window->按钮2, Qt::LeftButton);
   ASSERT_TRUE(wait_until([&] { return window->rows_waiting() > 0; }));
   QTest::mouseClick(window->按钮2, Qt::LeftButton);
-  ASSERT_TRUE(wait_until([&] {
-    return window->running_runs() == 0 && window->rows_waiting() == 0 &&
-           window->超级列表框1->topLevelItemCount() == kNumbers;
-  }));
-  QTest::qWait(100);
+  ASSERT_TRUE(wait_until_settled(*window));
   EXPECT_EQ(list_rows(*window), rows);
 }
 
@@ -131,14 +124,13 @@ TEST_F(NumberFetchClicksTest, AProxyWantingCredentialsIsOneLineInTheLog) {
   const Text log_before = through_proxy->log_text();
 
   QTest::mouseClick(through_proxy->按钮2, Qt::LeftButton);
-  ASSERT_TRUE(wait_until([&] { return through_proxy->running_runs() == 0; }));
+  ASSERT_TRUE(wait_until_settled(*through_proxy));
   const Text line =
       "接口1：代理服务器要求身份验证（HTTP 407），未能获取号码。请把用户名和密码写进环境变量 "
       "https_proxy（或 http_proxy、all_proxy）的代理地址：http://user:password@host:port"
       "（设置文件中若有代理请删去）。\r\n"_gbk;
-  EXPECT_TRUE(wait_until([&] {
-    return through_proxy->log_text() == log_before + kFetchLine + line;
-  })) << ansi_to_utf8(through_proxy->log_text());
+  EXPECT_EQ(through_proxy->log_text(), log_before + kFetchLine + line)
+      << ansi_to_utf8(through_proxy->log_text());
   EXPECT_EQ(through_proxy->超级列表框1->topLevelItemCount(), 0);
   EXPECT_EQ(proxy.received().size(), 1u);
 }

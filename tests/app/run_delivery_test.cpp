@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -60,7 +59,7 @@ TEST(RunInbox, NothingRunsOnceClosed) {
   inbox.close();
   std::thread late([&] { inbox.post([&] { ++runs; }); });
   late.join();
-  QTest::qWait(100);
+  take_one_turn();  // where a delivery would run
   EXPECT_EQ(runs, 0);
 }
 
@@ -70,14 +69,13 @@ TEST(WorkerRuns, TracksRunsUntilTheyEndAndWaitsForThemOnClose) {
   std::atomic<int> finished{0};
   for (int i = 0; i < 3; ++i) {
     runs.start([&] {
-      while (!release) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      release.wait(false);
       ++finished;
     });
   }
   EXPECT_EQ(runs.running(), 3);
   release = true;
+  release.notify_all();
   runs.close_and_wait();
   EXPECT_EQ(finished, 3);
   EXPECT_EQ(runs.running(), 0);

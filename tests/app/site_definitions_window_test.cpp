@@ -11,7 +11,7 @@
 #include "app/number_list.h"
 #include "app/window_start.h"
 #include "support/fifth_site.h"
-#include "support/scripted_server.h"
+#include "support/loopback_sockets.h"
 #include "support/temporary_folder.h"
 #include "text/codepage.h"
 #include "window_test_support.h"
@@ -44,8 +44,8 @@ std::vector<std::string> lines_after_start(const MainWindow& window) {
   return lines;
 }
 
-SiteUrls dead_loopback_urls() {
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+SiteUrls dead_loopback_urls(const RefusingPort& refusing) {
+  const std::string dead = refusing.url("");
   return SiteUrls{{dead, dead, dead, dead}};
 }
 
@@ -108,8 +108,9 @@ TEST(SiteDefinitionsWindow, EachUnusableDefinitionIsOneLineAtStart) {
 // time, the hint once, after the first.
 TEST(SiteDefinitionsWindow, TheSampleSitesHintIsSaidOnce) {
   TemporaryFolder folder;
+  const RefusingPort refusing;
   const std::unique_ptr<MainWindow> window = open_main_window(
-      folder.path() / "sms-receiver.conf", folder.path() / "sites", dead_loopback_urls());
+      folder.path() / "sms-receiver.conf", folder.path() / "sites", dead_loopback_urls(refusing));
   window->show();
   const std::string failure = "接口1：网站没有响应（连接失败），未能获取号码。";
   const std::string hint =
@@ -129,7 +130,8 @@ TEST(SiteDefinitionsWindow, TheSampleSitesHintIsSaidOnce) {
 // A base URL of the settings file's own is not the sample sites: no hint.
 TEST(SiteDefinitionsWindow, NoHintForAnAddressThePersonChose) {
   TemporaryFolder folder;
-  const SiteUrls dead = dead_loopback_urls();
+  const RefusingPort refusing;
+  const SiteUrls dead = dead_loopback_urls(refusing);
   const auto settings =
       folder.write("sms-receiver.conf", "[sites]\ninterface1 = \"" + dead.of(1) + "\"\n");
   const std::unique_ptr<MainWindow> window =

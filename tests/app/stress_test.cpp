@@ -79,6 +79,8 @@ class FlakySite {
         site_([this](HostileConnection& connection) { answer(connection); }) {}
 
   std::string base_url() const { return site_.base_url(); }
+  // Requests it has held without an answer; it holds them until it goes.
+  int held_silent() const { return held_silent_.load(); }
 
  private:
   void answer(HostileConnection& c) {
@@ -111,6 +113,7 @@ class FlakySite {
         c.send(head + body.substr(0, body.size() / 2));
         break;
       case Mood::silent:
+        ++held_silent_;
         while (c.pause(1s)) {
         }
         break;
@@ -123,6 +126,7 @@ class FlakySite {
   int interface_number_;
   std::atomic<int> turns_{0};
   std::atomic<int> number_turns_{0};
+  std::atomic<int> held_silent_{0};
   HostileSite site_;
 };
 
@@ -182,7 +186,7 @@ TEST(Stress, HundredsOfRunsAgainstFlakySitesThenACloseMidFlight) {
   int number_runs = 0;
   int last_tick = 0;
   while (ticks.count() < kMessageRuns) {
-    QTest::qWait(5);
+    ASSERT_TRUE(ticks.wait(kTickBudgetMs));
     const int now = static_cast<int>(ticks.count());
     if (now / 10 != last_tick / 10) {
       QTest::mouseClick(radio_button(*window, now / 10 % 4 + 1), Qt::LeftButton);
@@ -198,7 +202,16 @@ TEST(Stress, HundredsOfRunsAgainstFlakySitesThenACloseMidFlight) {
     QTest::mouseClick(window->按钮2, Qt::LeftButton);
     ++number_runs;
   }
-  QTest::qWait(3000);  // many runs answer, many still wait
+  // Many runs answer, many still wait: the close comes once every run left
+  // is one a silent site holds.
+  const auto held_silent = [&] {
+    int held = 0;
+    for (const auto& site : sites) {
+      held += site->held_silent();
+    }
+    return held;
+  };
+  ASSERT_TRUE(wait_until([&] { return window->running_runs() <= held_silent(); }, 60000));
   const int waiting = window->running_runs();
 
   QElapsedTimer closing;

@@ -1,5 +1,6 @@
 #include "window_test_support.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTreeWidget>
 #include <ostream>
@@ -23,6 +24,21 @@ namespace sms::test {
 
 bool wait_until(const std::function<bool()>& predicate, int budget_ms) {
   return QTest::qWaitFor(predicate, budget_ms);
+}
+
+void take_one_turn() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+bool wait_until_settled(const MainWindow& window, int budget_ms) {
+  // A run hands its result over before it counts as ended, so once none is
+  // going every result is already posted to the window's thread.
+  if (!wait_until([&] { return window.running_runs() == 0; }, budget_ms)) {
+    return false;
+  }
+  take_one_turn();
+  return wait_until([&] { return window.rows_waiting() == 0; }, budget_ms);
 }
 
 SiteUrls urls_of(const SampleSites& sites) {

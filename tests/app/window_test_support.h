@@ -36,6 +36,16 @@ inline constexpr int kTickBudgetMs = 8000;
 // Handles events until predicate holds; false when the budget ran out.
 bool wait_until(const std::function<bool()>& predicate, int budget_ms = kNetworkBudgetMs);
 
+// One turn of the event loop on the window's thread: everything posted to it
+// so far (results handed over by runs, queued calls) is handled.
+void take_one_turn();
+
+// Waits until the window has no run going, takes one turn so that whatever
+// the runs handed over is shown, then waits until no rows wait to go into
+// the list. Afterwards nothing more arrives unless something starts a run
+// (a click, a polling tick). False when the budget ran out.
+bool wait_until_settled(const MainWindow& window, int budget_ms = kNetworkBudgetMs);
+
 SiteUrls urls_of(const SampleSites& sites);
 
 // What the window should show for a run of its own: the rows of the

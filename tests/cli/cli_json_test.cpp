@@ -9,6 +9,7 @@
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/forwarding_proxy.h"
+#include "support/loopback_sockets.h"
 #include "support/page_server.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
@@ -105,7 +106,8 @@ TEST(SmsFetchJsonOnePage, OddBytesInTheNumberComeOutReplaced) {
 }
 
 TEST(SmsFetchJsonOnePage, ASiteThatDoesNotAnswerGivesAFailureObject) {
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
   const auto message =
       run_child(kSmsFetch, {"message", "-i", "3", "-n", "170", "--base-url", dead, "--json"});
   EXPECT_EQ(message.status, 1);
@@ -129,7 +131,8 @@ TEST(SmsFetchJsonOnePage, ASiteThatDoesNotAnswerGivesAFailureObject) {
 // proxy's; the site behind it is never asked.
 TEST(SmsFetchJsonOnePage, AProxyThatFailsGivesAFailureObjectOfItsOwn) {
   ForwardingProxy wanting_credentials("user", "s3cret");
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
   // The proxy variables as the test sets them, whatever the machine's are.
   const auto through = [](const std::string& proxy, std::vector<std::string> args) {
     std::vector<std::string> command = {"http_proxy=" + proxy,

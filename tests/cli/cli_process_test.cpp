@@ -12,6 +12,7 @@
 #include "sample_sites/sample_sites.h"
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
+#include "support/loopback_sockets.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
@@ -120,7 +121,8 @@ TEST_F(SmsFetch, InterruptEndsAWatchWhoseRequestIsWaiting) {
 }
 
 TEST_F(SmsFetch, ASiteThatDoesNotAnswerExitsWithOne) {
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
   const auto message = run_child(kProgram, {"message", "-i", "3", "-n", "170", "--base-url", dead});
   EXPECT_EQ(message.status, 1);
   EXPECT_EQ(message.out, "");

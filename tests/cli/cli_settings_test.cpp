@@ -9,6 +9,7 @@
 
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
+#include "support/loopback_sockets.h"
 #include "support/page_server.h"
 #include "support/sample_page_reader.h"
 #include "support/scripted_server.h"
@@ -49,7 +50,8 @@ TEST_F(SmsFetchSettings, TheDefaultFileIsRead) {
 }
 
 TEST_F(SmsFetchSettings, BaseUrlWinsOverTheFile) {
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
   const std::string file = folder_.write("mine.conf", "[sites]\ninterface1 = \"" + dead + "\"\n");
   const auto result =
       run_child(kSmsFetch, {"numbers", "-i", "1", "--config", file, "--base-url", base(1)});
@@ -67,7 +69,8 @@ TEST_F(SmsFetchSettings, TheFilesProxyCarriesTheRequests) {
     asked.push_back(target);
     return interface1_message_page("1069", "验证码 731508", "08:30");
   });
-  const std::string site = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string site = refusing.url("");
   const std::string file =
       folder_.write("mine.conf", "[sites]\ninterface1 = \"" + site + "\"\n[network]\nproxy = \"" +
                                      proxy.base_url() + "\"");

@@ -14,8 +14,8 @@
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/fifth_site.h"
+#include "support/loopback_sockets.h"
 #include "support/page_server.h"
-#include "support/scripted_server.h"
 #include "support/site_test_support.h"
 #include "support/temporary_folder.h"
 
@@ -77,7 +77,8 @@ TEST_F(SmsFetchSites, AFifthSiteByItsId) {
   EXPECT_EQ(site.server().requests().back().target, FifthSite::message_target("17100000002"));
 
   // --base-url wins over the definition's own.
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
   const auto failed =
       fetch({"message", "--site", "fifth", "-n", "170", "--base-url", dead, "--json"});
   EXPECT_EQ(failed.status, 1);
@@ -191,7 +192,8 @@ TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
   changed.set_page("/", kListPage);
   changed.set_page("/info/8617000000001.html", message_page("header-from"));
   define("working", interface1_at(working.base_url()));
-  define("dead", interface1_at("http://127.0.0.1:" + std::to_string(closed_port())));
+  const RefusingPort refusing;
+  define("dead", interface1_at(refusing.url("")));
   define("error-page", interface1_at(error_page.base_url()));
   define("changed", interface1_at(changed.base_url()));
 

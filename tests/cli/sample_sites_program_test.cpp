@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/child_process.h"
-#include "support/scripted_server.h"
+#include "support/loopback_sockets.h"
 
 namespace sms::test {
 namespace {
@@ -40,8 +40,9 @@ TEST(SampleSitesProgram, ServesUntilTerminatedAndSaysWhere) {
 }
 
 TEST(SampleSitesProgram, PortBaseGivesFourConsecutivePorts) {
-  // A base whose four ports are free now (nothing is bound to closed ports).
-  const int base = closed_port();
+  // A base whose four ports are free now (the refusing port is let go at once,
+  // and nothing is bound to ports that refused a moment ago).
+  const int base = RefusingPort().port();
   if (base > 65531) {
     GTEST_SKIP() << "no room above port " << base;
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "environment_change.h"
+#include "support/environment_change.h"
 #include "support/temporary_folder.h"
 #include "text/codepage.h"
 

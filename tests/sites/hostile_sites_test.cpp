@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "local_servers.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
 #include "support/hostile_site.h"
-#include "support/scripted_server.h"
+#include "support/local_servers.h"
+#include "support/loopback_sockets.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
@@ -460,7 +460,8 @@ CaseResult run_case(const HostileCase& c, const std::string& base_url, const std
 
 TEST(HostileSites, EveryRunEndsWithAResultThatSaysWhatHappened) {
   LocalServer tls_site{LocalServer::SelfSignedTls{}};
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
   const std::vector<HostileCase> cases = hostile_cases(dead, tls_site.url(""));
 
   std::vector<std::unique_ptr<HostileSite>> sites;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "gathering.h"
-#include "recording_server.h"
 #include "sites/site_runs.h"
+#include "support/gathering.h"
 #include "support/loopback_sockets.h"
 #include "support/page_server.h"
+#include "support/recording_server.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {

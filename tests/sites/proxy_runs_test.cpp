@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "environment_change.h"
-#include "local_servers.h"
-#include "recording_server.h"
 #include "sites/site_runs.h"
+#include "support/environment_change.h"
 #include "support/forwarding_proxy.h"
-#include "support/scripted_server.h"
+#include "support/local_servers.h"
+#include "support/loopback_sockets.h"
+#include "support/recording_server.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
@@ -32,10 +32,6 @@ const std::string kCredentialsLine =
 std::string with_credentials(const std::string& proxy_url, const std::string& user_and_password) {
   const std::string scheme = "http://";
   return scheme + user_and_password + "@" + proxy_url.substr(scheme.size());
-}
-
-std::string dead_address() {
-  return "http://127.0.0.1:" + std::to_string(closed_port());
 }
 
 class ProxyRuns : public ::testing::Test {
@@ -73,6 +69,9 @@ class ProxyRuns : public ::testing::Test {
   }
 
   EnvironmentChange environment_;
+  // A proxy and a site that refuse every connection.
+  const RefusingPort dead_proxy_;
+  const RefusingPort dead_site_;
   RecordingServer site_{[](const RecordedRequest&) { return http_reply(200, kPage); }};
 };
 
@@ -172,12 +171,12 @@ TEST_F(ProxyRuns, AProxyWantingCredentialsRefusesTheTunnel) {
 
 TEST_F(ProxyRuns, ADeadProxyIsSaidAsTheProxys) {
   const std::string line = "接口1：代理服务器连接失败，未能获取号码。\r\n";
-  environment_.set("http_proxy", dead_address().c_str());
+  environment_.set("http_proxy", dead_proxy_.url("").c_str());
   EXPECT_EQ(number_run_failure(site_.url("")),
             std::pair(std::optional(HttpFailure::proxy_connection), std::vector{line}));
 
   environment_.set("http_proxy", nullptr);
-  EXPECT_EQ(number_run_failure(site_.url(""), {.proxy = dead_address()}),
+  EXPECT_EQ(number_run_failure(site_.url(""), {.proxy = dead_proxy_.url("")}),
             std::pair(std::optional(HttpFailure::proxy_connection), std::vector{line}));
   EXPECT_TRUE(site_.requests().empty());
 }
@@ -185,10 +184,10 @@ TEST_F(ProxyRuns, ADeadProxyIsSaidAsTheProxys) {
 // A site no_proxy exempts is asked directly: when it does not answer, the
 // failure is the site's, whatever the proxy.
 TEST_F(ProxyRuns, AnExemptSiteThatDoesNotAnswerIsTheSitesFailure) {
-  environment_.set("http_proxy", dead_address().c_str());
+  environment_.set("http_proxy", dead_proxy_.url("").c_str());
   environment_.set("no_proxy", "127.0.0.1");
   EXPECT_EQ(
-      number_run_failure(dead_address()),
+      number_run_failure(dead_site_.url("")),
       std::pair(std::optional(HttpFailure::connection),
                 std::vector<std::string>{"接口1：网站没有响应（连接失败），未能获取号码。\r\n"}));
 }

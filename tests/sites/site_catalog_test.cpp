@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "environment_change.h"
 #include "sites/built_in_sites.h"
 #include "sites/site_runs.h"
+#include "support/environment_change.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
 #include "support/temporary_folder.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sites/built_in_sites.h"
+#include "support/loopback_sockets.h"
 #include "support/page_server.h"
-#include "support/scripted_server.h"
 #include "support/site_test_support.h"
 
 namespace sms::test {
@@ -34,7 +34,8 @@ TEST(SiteCheck, TellsWorkingDeadErrorPageAndChangedLayoutApart) {
   PageServer changed;
   changed.set_page("/", kListPage);
   changed.set_page("/info/8617000000001.html", message_page("header-from"));
-  const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port());
+  const RefusingPort refusing;
+  const std::string dead = refusing.url("");
 
   const SiteDefinition& interface1 = built_in_definition(1);
   const std::vector<SiteProbe> probes = probe_sites({{interface1, working.base_url()},

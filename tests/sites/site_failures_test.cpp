@@ -9,6 +9,7 @@
 
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
+#include "support/loopback_sockets.h"
 #include "support/scripted_server.h"
 #include "support/site_test_support.h"
 
@@ -21,7 +22,8 @@ std::string line_for(int interface_number, bool numbers, const std::string& kind
 }
 
 TEST(SiteFailures, NothingListeningGivesOneConnectionLinePerRun) {
-  const SiteUrls urls = urls_at("http://127.0.0.1:" + std::to_string(closed_port()));
+  const RefusingPort refusing;
+  const SiteUrls urls = urls_at(refusing.url(""));
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     SCOPED_TRACE("interface " + std::to_string(interface_number));
     const NumberRunResult numbers = fetch_numbers(interface_number, urls);

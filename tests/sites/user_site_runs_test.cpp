@@ -14,8 +14,8 @@
 #include "sites/site_catalog.h"
 #include "sites/site_runs.h"
 #include "support/fifth_site.h"
+#include "support/loopback_sockets.h"
 #include "support/page_server.h"
-#include "support/scripted_server.h"
 #include "support/site_test_support.h"
 #include "support/temporary_folder.h"
 
@@ -70,8 +70,8 @@ TEST(UserSites, AFifthSiteListsItsNumbersAndGivesItsMessage) {
 
 TEST(UserSites, ASiteInNoSlotIsNamedByItsNameWhenItFails) {
   FifthSite site;
-  SiteTarget target{definition_of("fifth", site.definition()),
-                    "http://127.0.0.1:" + std::to_string(closed_port())};
+  const RefusingPort refusing;
+  SiteTarget target{definition_of("fifth", site.definition()), refusing.url("")};
   EXPECT_EQ(utf8(failure_line(fetch_numbers(target))),
             "第五站：网站没有响应（连接失败），未能获取号码。\r\n");
   EXPECT_EQ(utf8(failure_line(fetch_message(target, "170"))),

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "outcome.h"
-#include "recording_server.h"
+#include "support/outcome.h"
+#include "support/recording_server.h"
 #include "web/http_request.h"
 
 namespace sms {

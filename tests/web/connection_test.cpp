@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "outcome.h"
-#include "recording_server.h"
+#include "support/outcome.h"
+#include "support/recording_server.h"
 #include "web/http_request.h"
 
 namespace sms {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "support/case_name.h"
 
 namespace sms {
 namespace {

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "local_servers.h"
-#include "outcome.h"
-#include "recording_server.h"
+#include "support/local_servers.h"
+#include "support/loopback_sockets.h"
+#include "support/outcome.h"
+#include "support/recording_server.h"
 #include "web/http_request.h"
 #include "web/testing.h"
 

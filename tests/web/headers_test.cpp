@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "support/case_name.h"
 
 #include "text/codepage.h"
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "gathering.h"
-#include "local_servers.h"
-#include "outcome.h"
-#include "recording_server.h"
+#include "support/gathering.h"
+#include "support/local_servers.h"
+#include "support/loopback_sockets.h"
+#include "support/outcome.h"
+#include "support/recording_server.h"
 #include "web/http_request.h"
 #include "web/testing.h"
 

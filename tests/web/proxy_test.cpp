@@ -6,11 +6,12 @@
 
 #include <algorithm>
 
-#include "case_name.h"
-#include "environment_change.h"
-#include "local_servers.h"
-#include "outcome.h"
-#include "recording_server.h"
+#include "support/case_name.h"
+#include "support/environment_change.h"
+#include "support/local_servers.h"
+#include "support/loopback_sockets.h"
+#include "support/outcome.h"
+#include "support/recording_server.h"
 #include "text/codepage.h"
 #include "web/headers.h"
 #include "web/http_request.h"

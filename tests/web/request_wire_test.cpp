@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "budget.h"
-#include "case_name.h"
-#include "recording_server.h"
+#include "support/budget.h"
+#include "support/case_name.h"
+#include "support/recording_server.h"
 #include "text/codepage.h"
 #include "web/http_request.h"
 

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <string>
 
-#include "local_servers.h"
-#include "outcome.h"
-#include "recording_server.h"
+#include "support/local_servers.h"
+#include "support/outcome.h"
+#include "support/recording_server.h"
 #include "text/codepage.h"
 #include "web/http_request.h"
 

@@ -5,14 +5,14 @@
 // handler. Used where the order and spelling of request headers matter, to
 // count connections, to play a proxy, or to never answer at all.
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopback_sockets.h"
 
 namespace sms::test {
 
@@ -45,35 +45,28 @@ class RecordingServer {
 
   // Answers every request with 200 and the body "ok" unless told otherwise.
   explicit RecordingServer(Handler handler = {});
-  ~RecordingServer();
+  ~RecordingServer() = default;  // the server goes first: it waits for its handlers
   RecordingServer(const RecordingServer&) = delete;
   RecordingServer& operator=(const RecordingServer&) = delete;
 
-  int port() const { return port_; }
-  std::string url(const std::string& path = "/") const;
+  int port() const { return server_.port(); }
+  std::string url(const std::string& path = "/") const { return server_.url(path); }
 
   std::vector<RecordedRequest> requests() const;
   RecordedRequest last_request() const;
-  int connections_accepted() const { return connections_.load(); }
+  int connections_accepted() const { return server_.connections(); }
 
   // Waits (up to a generous bound) until at least count requests arrived.
   bool wait_for_requests(std::size_t count) const;
 
  private:
-  void accept_loop();
   void serve(int socket, int connection);
 
   Handler handler_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<int> connections_{0};
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
-  std::vector<RecordedRequest> requests_;
-  std::vector<int> open_sockets_;
-  std::vector<std::thread> workers_;
-  std::thread acceptor_;
+  std::vector<RecordedRequest> requests_;  // guarded by mutex_
+  ConnectionServer server_;                // last: its handlers use the members above
 };
 
 }  // namespace sms::test

@@ -1,4 +1,4 @@
-#include "sample_page_reader.h"
+#include "support/sample_page_reader.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The socket work the loopback servers of the tests share.
+// The socket work the loopback servers of the tests share: the raw-socket
+// server they are built on, and a port that refuses connections.
 
 #include <atomic>
 #include <chrono>
@@ -28,13 +29,31 @@ std::string request_path(const std::string& head);
 // Writes all the bytes; false once the peer is gone.
 bool send_all(int socket, const std::string& data);
 
+// A port on 127.0.0.1 that refuses connections: bound, never listening, held
+// for the life of the object so nothing else can take it.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "/") const;
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
 // A loopback server that hands every connection to a handler on a thread of
 // its own and closes it when the handler returns. Destroying it ends the
 // handlers' waits (every open socket is shut down, stopping() turns true)
 // and waits for them.
 class ConnectionServer {
  public:
-  using Handler = std::function<void(int socket)>;
+  // connection: 1 for the first connection the server accepted, and so on.
+  using Handler = std::function<void(int socket, int connection)>;
 
   explicit ConnectionServer(Handler handler);
   ~ConnectionServer();
@@ -42,6 +61,7 @@ class ConnectionServer {
   ConnectionServer& operator=(const ConnectionServer&) = delete;
 
   int port() const { return port_; }
+  std::string url(const std::string& path = "/") const;
   int connections() const { return connections_.load(); }
   const std::atomic<bool>& stopping() const { return stopping_; }
 

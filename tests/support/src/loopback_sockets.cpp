@@ -1,4 +1,4 @@
-#include "loopback_sockets.h"
+#include "support/loopback_sockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,23 +9,39 @@
 #include <stdexcept>
 
 namespace sms::test {
+namespace {
 
-int listen_on_loopback(int& port) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A socket bound to 127.0.0.1 at a free port, which is written to port;
+// std::runtime_error when there is none.
+int bind_loopback(int& port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listener < 0 ||
-      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::listen(listener, 64) != 0) {
-    if (listener >= 0) {
-      ::close(listener);
+  if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (socket >= 0) {
+      ::close(socket);
     }
-    throw std::runtime_error("cannot listen on loopback");
+    throw std::runtime_error("cannot bind a port on 127.0.0.1");
   }
   port = ntohs(address.sin_port);
+  return socket;
+}
+
+std::string loopback_url(int port, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+}  // namespace
+
+int listen_on_loopback(int& port) {
+  const int listener = bind_loopback(port);
+  if (::listen(listener, 64) != 0) {
+    ::close(listener);
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  }
   return listener;
 }
 
@@ -67,6 +83,18 @@ bool send_all(int socket, const std::string& data) {
   return true;
 }
 
+RefusingPort::RefusingPort() {
+  socket_ = bind_loopback(port_);
+}
+
+RefusingPort::~RefusingPort() {
+  ::close(socket_);
+}
+
+std::string RefusingPort::url(const std::string& path) const {
+  return loopback_url(port_, path);
+}
+
 ConnectionServer::ConnectionServer(Handler handler) : handler_(std::move(handler)) {
   listener_ = listen_on_loopback(port_);
   acceptor_ = std::thread([this] { accept_loop(); });
@@ -90,6 +118,10 @@ ConnectionServer::~ConnectionServer() {
   ::close(listener_);
 }
 
+std::string ConnectionServer::url(const std::string& path) const {
+  return loopback_url(port_, path);
+}
+
 void ConnectionServer::track(int socket) {
   std::lock_guard lock(mutex_);
   open_sockets_.push_back(socket);
@@ -109,15 +141,15 @@ void ConnectionServer::accept_loop() {
     if (socket < 0) {
       return;
     }
-    ++connections_;
+    const int connection = ++connections_;
     std::lock_guard lock(mutex_);
     if (stopping_) {
       ::close(socket);
       return;
     }
     open_sockets_.push_back(socket);
-    handlers_.emplace_back([this, socket] {
-      handler_(socket);
+    handlers_.emplace_back([this, socket, connection] {
+      handler_(socket, connection);
       untrack(socket);
       ::close(socket);
     });

@@ -1,4 +1,4 @@
-#include "hostile_site.h"
+#include "support/hostile_site.h"
 
 #include <sys/socket.h>
 
@@ -39,7 +39,7 @@ void HostileConnection::reset() {
 }
 
 HostileSite::HostileSite(Behaviour behaviour)
-    : behaviour_(std::move(behaviour)), server_([this](int socket) {
+    : behaviour_(std::move(behaviour)), server_([this](int socket, int) {
         HostileConnection connection(socket, request_path(read_request_head(socket)),
                                      server_.stopping());
         behaviour_(connection);

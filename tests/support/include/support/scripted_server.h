@@ -3,11 +3,14 @@
 // A bare loopback server that can leave a request without any HTTP answer:
 // for each request it asks a script for the page of the path, and a script
 // that gives none makes it close the connection without a byte of reply.
+// The script is asked about one request at a time.
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+
+#include "support/loopback_sockets.h"
 
 namespace sms::test {
 
@@ -17,22 +20,15 @@ class ScriptedServer {
   using Script = std::function<std::optional<std::string>(const std::string& path)>;
 
   explicit ScriptedServer(Script script);
-  ~ScriptedServer();
-  ScriptedServer(const ScriptedServer&) = delete;
-  ScriptedServer& operator=(const ScriptedServer&) = delete;
 
-  std::string base_url() const;
+  std::string base_url() const { return server_.url(""); }
 
  private:
-  void serve();
+  void answer(int connection);
 
   Script script_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
+  std::mutex script_mutex_;  // one request at a time, whatever the connections
+  ConnectionServer server_;  // last: its handlers use the members above
 };
-
-// A loopback port with nothing listening on it.
-int closed_port();
 
 }  // namespace sms::test

@@ -1,12 +1,8 @@
-#include "local_servers.h"
+#include "support/local_servers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -58,15 +54,19 @@ std::unique_ptr<httplib::Server> make_tls_server() {
 
 }  // namespace
 
-LocalServer::LocalServer() : server_(std::make_unique<httplib::Server>()) {
-  start();
+LocalServer::LocalServer(const Routes& routes) : server_(std::make_unique<httplib::Server>()) {
+  start(routes);
 }
 
-LocalServer::LocalServer(SelfSignedTls) : server_(make_tls_server()), scheme_("https") {
-  start();
+LocalServer::LocalServer(SelfSignedTls, const Routes& routes)
+    : server_(make_tls_server()), scheme_("https") {
+  start(routes);
 }
 
-void LocalServer::start() {
+void LocalServer::start(const Routes& routes) {
+  if (routes) {
+    routes(*server_);
+  }
   // One request per connection: the connections the client keeps for reuse
   // would otherwise hold stop() until the server's keep-alive time-out.
   server_->set_keep_alive_max_count(1);
@@ -89,26 +89,6 @@ LocalServer::~LocalServer() {
 
 std::string LocalServer::url(const std::string& path) const {
   return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
-}
-
-RefusingPort::RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("cannot bind a port on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
-}
-
-RefusingPort::~RefusingPort() {
-  ::close(socket_);
-}
-
-std::string RefusingPort::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 }  // namespace sms::test

@@ -1,13 +1,11 @@
-#include "page_server.h"
+#include "support/page_server.h"
 
-#include <httplib.h>
-
-#include <stdexcept>
+#include "support/local_servers.h"
 
 namespace sms::test {
 
-PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
-  auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+PageServer::PageServer() {
+  const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
     ReceivedRequest received{request.method,
                              request.target,
                              request.path,
@@ -22,23 +20,13 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
     response.status = reply.status;
     response.set_content(reply.body, reply.content_type.c_str());
   };
-  server_->Get(".*", handle);
-  server_->Post(".*", handle);
-  server_->set_keep_alive_max_count(1);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) {
-    throw std::runtime_error("page server: cannot listen on loopback");
-  }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  server_ = std::make_unique<LocalServer>([&](httplib::Server& server) {
+    server.Get(".*", handle);
+    server.Post(".*", handle);
+  });
 }
 
-PageServer::~PageServer() {
-  server_->stop();
-  thread_.join();
-}
+PageServer::~PageServer() = default;
 
 void PageServer::set_page(const std::string& path, PageReply reply) {
   std::lock_guard lock(mutex_);
@@ -56,7 +44,7 @@ std::vector<ReceivedRequest> PageServer::requests() const {
 }
 
 std::string PageServer::base_url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return server_->url("");
 }
 
 void PageServer::answer(const ReceivedRequest& request, PageReply& reply) {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "loopback_sockets.h"
+#include "support/loopback_sockets.h"
 
 namespace sms::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "budget.h"
+#include "support/budget.h"
 #include "web/http_request.h"
 
 namespace sms::test {

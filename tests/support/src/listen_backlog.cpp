@@ -1,4 +1,4 @@
-#include "listen_backlog.h"
+#include "support/listen_backlog.h"
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>

@@ -1,20 +1,13 @@
-#include "recording_server.h"
+#include "support/recording_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <stdexcept>
 
 namespace sms::test {
 namespace {
-
-constexpr int kPollMs = 50;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -30,31 +23,12 @@ std::string trim_blanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Waits for the socket to become readable; false when stopping or on error.
-bool wait_readable(int socket, const std::atomic<bool>& stopping) {
-  while (!stopping.load()) {
-    pollfd entry{socket, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, kPollMs);
-    if (ready > 0) {
-      return true;
-    }
-    if (ready < 0) {
-      return false;
-    }
+// 200 and the body "ok" to every request; no body to a HEAD request.
+Reply answer_ok(const RecordedRequest& request) {
+  if (request.request_line().rfind("HEAD ", 0) == 0) {
+    return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"};
   }
-  return false;
-}
-
-bool send_all(int socket, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) {
-      return false;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
+  return http_reply(200, "ok");
 }
 
 }  // namespace
@@ -97,47 +71,9 @@ Reply http_reply(int status, const std::string& body, const std::vector<std::str
   return {bytes};
 }
 
-RecordingServer::RecordingServer(Handler handler) : handler_(std::move(handler)) {
-  if (!handler_) {
-    handler_ = [](const RecordedRequest& request) {
-      if (request.request_line().rfind("HEAD ", 0) == 0) {
-        return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"};
-      }
-      return http_reply(200, "ok");
-    };
-  }
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("recording server: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
-
-RecordingServer::~RecordingServer() {
-  stopping_ = true;
-  acceptor_.join();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (std::thread& worker : workers) {
-    worker.join();
-  }
-  ::close(listener_);
-}
-
-std::string RecordingServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
+RecordingServer::RecordingServer(Handler handler)
+    : handler_(handler ? std::move(handler) : answer_ok),
+      server_([this](int socket, int connection) { serve(socket, connection); }) {}
 
 std::vector<RecordedRequest> RecordingServer::requests() const {
   std::lock_guard lock(mutex_);
@@ -155,25 +91,11 @@ bool RecordingServer::wait_for_requests(std::size_t count) const {
                            [&] { return requests_.size() >= count; });
 }
 
-void RecordingServer::accept_loop() {
-  while (wait_readable(listener_, stopping_)) {
-    const int socket = ::accept(listener_, nullptr, nullptr);
-    if (socket < 0) {
-      continue;
-    }
-    const int connection = ++connections_;
-    std::lock_guard lock(mutex_);
-    workers_.emplace_back([this, socket, connection] { serve(socket, connection); });
-  }
-}
-
 void RecordingServer::serve(int socket, int connection) {
   std::string buffer;
   char chunk[16384];
+  // Ends when the peer closes, or when the server goes and shuts the socket.
   auto read_more = [&]() {
-    if (!wait_readable(socket, stopping_)) {
-      return false;
-    }
     const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
     if (n <= 0) {
       return false;
@@ -185,7 +107,6 @@ void RecordingServer::serve(int socket, int connection) {
     std::size_t head_end;
     while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
       if (!read_more()) {
-        ::close(socket);
         return;
       }
     }
@@ -196,7 +117,6 @@ void RecordingServer::serve(int socket, int connection) {
     const std::size_t body_length = std::stoul(request.header("Content-Length").value_or("0"));
     while (buffer.size() < body_length) {
       if (!read_more()) {
-        ::close(socket);
         return;
       }
     }
@@ -210,17 +130,14 @@ void RecordingServer::serve(int socket, int connection) {
     arrived_.notify_all();
     const Reply reply = handler_(request);
     if (!send_all(socket, reply.bytes)) {
-      ::close(socket);
       return;
     }
     if (reply.go_silent) {
       while (read_more()) {
       }
-      ::close(socket);
       return;
     }
     if (reply.close) {
-      ::close(socket);
       return;
     }
   }

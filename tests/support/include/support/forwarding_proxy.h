@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "loopback_sockets.h"
+#include "support/loopback_sockets.h"
 
 namespace sms::test {
 

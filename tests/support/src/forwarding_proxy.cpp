@@ -1,4 +1,4 @@
-#include "forwarding_proxy.h"
+#include "support/forwarding_proxy.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -112,11 +112,11 @@ int connect_loopback(int port) {
 
 }  // namespace
 
-ForwardingProxy::ForwardingProxy() : server_([this](int client) { serve(client); }) {}
+ForwardingProxy::ForwardingProxy() : server_([this](int client, int) { serve(client); }) {}
 
 ForwardingProxy::ForwardingProxy(const std::string& user, const std::string& password)
     : wanted_authorization_(proxy_authorization_value(user, password)),
-      server_([this](int client) { serve(client); }) {}
+      server_([this](int client, int) { serve(client); }) {}
 
 std::string ForwardingProxy::url() const {
   return "http://127.0.0.1:" + std::to_string(server_.port());

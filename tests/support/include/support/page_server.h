@@ -2,20 +2,19 @@
 
 // A loopback HTTP server for hand-written pages: each path answers with the
 // page set for it (404 otherwise), and every request is recorded as it came.
+// A LocalServer underneath; this header leaves cpp-httplib out of the tests
+// that include it.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace sms::test {
+
+class LocalServer;
 
 struct ReceivedRequest {
   std::string method;
@@ -54,13 +53,11 @@ class PageServer {
  private:
   void answer(const ReceivedRequest& request, PageReply& reply);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
   mutable std::mutex mutex_;
-  std::map<std::string, PageReply> pages_;
-  std::vector<ReceivedRequest> requests_;
-  std::function<void(const ReceivedRequest&)> hook_;
+  std::map<std::string, PageReply> pages_;            // guarded by mutex_
+  std::vector<ReceivedRequest> requests_;             // guarded by mutex_
+  std::function<void(const ReceivedRequest&)> hook_;  // guarded by mutex_
+  std::unique_ptr<LocalServer> server_;               // last: its handlers use the members above
 };
 
 }  // namespace sms::test
