@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/number_list.h"
 #include "sample_sites/sample_sites.h"
+#include "screenshot_support.h"
 
 namespace {
 
@@ -46,17 +47,10 @@ int main(int argc, char** argv) {
   sites.start();
   sms::MainWindow window(
       sms::SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}});
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) {
+  if (!sms::screenshot::show_with_numbers(window, "notification-screenshot")) {
     return 1;
   }
-
-  QTest::mouseClick(window.按钮2, Qt::LeftButton);
   sms::NumberList& list = *window.超级列表框1;
-  if (!QTest::qWaitFor([&] { return list.topLevelItemCount() > 0; }, 15000)) {
-    std::fprintf(stderr, "notification-screenshot: no numbers arrived\n");
-    return 1;
-  }
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                     list.visualItemRect(list.topLevelItem(0)).center());
   QTest::mouseClick(window.按钮1, Qt::LeftButton);  // polling on

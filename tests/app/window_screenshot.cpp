@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/number_list.h"
 #include "sample_sites/sample_sites.h"
+#include "screenshot_support.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -33,17 +34,10 @@ int main(int argc, char** argv) {
   sites.start();
   sms::MainWindow window(
       sms::SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}});
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) {
+  if (!sms::screenshot::show_with_numbers(window, "window-screenshot")) {
     return 1;
   }
-
-  QTest::mouseClick(window.按钮2, Qt::LeftButton);
   sms::NumberList& list = *window.超级列表框1;
-  if (!QTest::qWaitFor([&] { return list.topLevelItemCount() > 0; }, 15000)) {
-    std::fprintf(stderr, "window-screenshot: no numbers arrived\n");
-    return 1;
-  }
   QTest::qWait(300);
 
   QTest::mouseClick(window.按钮1, Qt::LeftButton);  // polling on

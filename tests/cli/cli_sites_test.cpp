@@ -51,14 +51,6 @@ class SmsFetchSites : public ::testing::Test {
   TemporaryFolder folder_;
 };
 
-const char* const kListPage = "<h3>+86 17000000001</h3><h3>+86 17000000002</h3>";
-
-std::string message_page(const std::string& sender_class) {
-  return "<!--End Share--><div class=\"" + sender_class +
-         "\">1069</div><div class=\"msg-body\">验证码 1357</div><div "
-         "class=\"header-time\">08:30</div><!--End Share-->";
-}
-
 TEST_F(SmsFetchSites, AFifthSiteByItsId) {
   FifthSite site;
   define("fifth", site.definition());
@@ -96,7 +88,7 @@ TEST_F(SmsFetchSites, AFifthSiteByItsId) {
 // with the new marker gives whole entries again, for -i 1.
 TEST_F(SmsFetchSites, AUserFileMendsInterface1AfterItsSiteChangedAMarker) {
   PageServer site;
-  site.set_page("/info/86170.html", message_page("header-from"));
+  site.set_page("/info/86170.html", interface1_message_page("header-from"));
   const std::vector<std::string> args{"message",    "-i",           "1", "-n", "170",
                                       "--base-url", site.base_url()};
   const auto before = fetch(args);
@@ -111,7 +103,7 @@ TEST_F(SmsFetchSites, AUserFileMendsInterface1AfterItsSiteChangedAMarker) {
 
 TEST_F(SmsFetchSites, ABadDefinitionIsSaidOnceAndTheOthersWork) {
   PageServer site;
-  site.set_page("/", kListPage);
+  site.set_page("/", kInterface1ListPage);
   define("broken",
          "name = \"Broken\"\nbase_url = \"http://a.example\"\n[numbers]\npages = [\"/\"]\n"
          "number = { left = \"+86\", right = \"\" }\ncountry = \"\"\n");
@@ -184,13 +176,13 @@ TEST_F(SmsFetchSites, SitesListsEverySiteAndShowsOne) {
 // page, one whose message layout changed.
 TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
   PageServer working;
-  working.set_page("/", kListPage);
-  working.set_page("/info/8617000000001.html", message_page("header-phone"));
+  working.set_page("/", kInterface1ListPage);
+  working.set_page("/info/8617000000001.html", interface1_message_page("header-phone"));
   PageServer error_page;
   error_page.set_page("/", PageReply{"<html>503 Service Unavailable</html>", 503});
   PageServer changed;
-  changed.set_page("/", kListPage);
-  changed.set_page("/info/8617000000001.html", message_page("header-from"));
+  changed.set_page("/", kInterface1ListPage);
+  changed.set_page("/info/8617000000001.html", interface1_message_page("header-from"));
   define("working", interface1_at(working.base_url()));
   const RefusingPort refusing;
   define("dead", interface1_at(refusing.url("")));
@@ -246,9 +238,10 @@ TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
 
 // A page saved from the site, read offline to mend a definition.
 TEST_F(SmsFetchSites, CheckReadsASavedPage) {
-  const std::string list = folder_.write("list.html", kListPage).string();
+  const std::string list = folder_.write("list.html", kInterface1ListPage).string();
   const std::string moved = folder_.write("moved.html", "<h4>+86 17000000001</h4>").string();
-  const std::string message = folder_.write("message.html", message_page("header-from")).string();
+  const std::string message =
+      folder_.write("message.html", interface1_message_page("header-from")).string();
 
   const auto rows = fetch({"check", "-i", "1", "--page", list, "--as", "numbers"});
   EXPECT_EQ(rows.status, 0) << rows.err;

@@ -17,23 +17,15 @@
 namespace sms::test {
 namespace {
 
-const char* const kListPage = "<h3>+86 17000000001</h3><h3>+86 17000000002</h3>";
-
-std::string message_page(const std::string& sender_class) {
-  return "<!--End Share--><div class=\"" + sender_class +
-         "\">1069</div><div class=\"msg-body\">验证码 1357</div><div "
-         "class=\"header-time\">08:30</div><!--End Share-->";
-}
-
 TEST(SiteCheck, TellsWorkingDeadErrorPageAndChangedLayoutApart) {
   PageServer working;
-  working.set_page("/", kListPage);
-  working.set_page("/info/8617000000001.html", message_page("header-phone"));
+  working.set_page("/", kInterface1ListPage);
+  working.set_page("/info/8617000000001.html", interface1_message_page("header-phone"));
   PageServer error_page;
   error_page.set_page("/", PageReply{"<html>503 Service Unavailable</html>", 503});
   PageServer changed;
-  changed.set_page("/", kListPage);
-  changed.set_page("/info/8617000000001.html", message_page("header-from"));
+  changed.set_page("/", kInterface1ListPage);
+  changed.set_page("/info/8617000000001.html", interface1_message_page("header-from"));
   const RefusingPort refusing;
   const std::string dead = refusing.url("");
 
@@ -100,7 +92,7 @@ TEST(SiteCheck, AListOfTheRightShapeOnAPageOf200ButNoNumbersIsALayoutThatNoLonge
 // A message page that answers 404 without the fields: an error page.
 TEST(SiteCheck, AMessagePageThatIsAnErrorPage) {
   PageServer site;
-  site.set_page("/", kListPage);
+  site.set_page("/", kInterface1ListPage);
   const SiteProbe probe = probe_site({built_in_definition(1), site.base_url()});
   EXPECT_EQ(probe.verdict, SiteVerdict::error_page);
   ASSERT_TRUE(probe.message);

@@ -31,6 +31,18 @@ inline std::string utf8(const Text& text) {
   return ansi_to_utf8(text);
 }
 
+// Pages shaped as interface 1 builds them: a list of two numbers, and a
+// message whose sender stands in a div of the given class (the built-in
+// definition expects "header-phone"; a site that changed it says otherwise).
+inline constexpr const char* kInterface1ListPage =
+    "<h3>+86 17000000001</h3><h3>+86 17000000002</h3>";
+
+inline std::string interface1_message_page(const std::string& sender_class) {
+  return "<!--End Share--><div class=\"" + sender_class +
+         "\">1069</div><div class=\"msg-body\">验证码 1357</div><div "
+         "class=\"header-time\">08:30</div><!--End Share-->";
+}
+
 // Every interface at the same base URL.
 inline SiteUrls urls_at(const std::string& base) {
   return SiteUrls{{base, base, base, base}};

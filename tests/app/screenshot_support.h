@@ -1,0 +1,14 @@
+#pragma once
+
+// What the screenshot programs share: the window shown, with a list of
+// numbers in it.
+
+#include "app/main_window.h"
+
+namespace sms::screenshot {
+
+// Shows the window, clicks 按钮2 and waits for the list's first rows; false,
+// said on stderr under the program's name, when they do not come.
+bool show_with_numbers(MainWindow& window, const char* program);
+
+}  // namespace sms::screenshot
