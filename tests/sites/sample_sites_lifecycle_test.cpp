@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <string>
@@ -22,6 +23,26 @@ SiteUrls urls_of(const SampleSites& sites) {
   return SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}};
 }
 
+// Waits until each interface holds back at least its count of responses;
+// false when the budget runs out first.
+bool held_within(const SampleSites& sites, const std::array<int, 4>& counts,
+                 std::chrono::milliseconds budget) {
+  const auto until = Clock::now() + budget;
+  for (;;) {
+    bool all = true;
+    for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+      all = all && sites.held_responses(interface_number) >= counts[interface_number - 1];
+    }
+    if (all) {
+      return true;
+    }
+    if (Clock::now() >= until) {
+      return false;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
 TEST(SampleSitesLifecycle, ResponsesWaitOutTheDelayOfTheirInterfaceOnly) {
   SampleSites sites;
   sites.start();
@@ -40,16 +61,16 @@ TEST(SampleSitesLifecycle, ResponsesWaitOutTheDelayOfTheirInterfaceOnly) {
   EXPECT_EQ(quick.rows, slow.rows);
 }
 
-// A wait far longer than the request time-out, ended early two ways: by a
-// shorter delay and by stop(). Either way the waiting runs get their pages
-// (or, if stop() came first, a refused connection) and never time out.
+// A wait far longer than the request time-out, ended early two ways while
+// the requests are held: by a shorter delay and by stop(). Either way the
+// waiting runs get an answer at once and never time out.
 TEST(SampleSitesLifecycle, ShorterDelayReleasesWaitingResponses) {
   SampleSites sites;
   sites.start();
   const SiteUrls urls = urls_of(sites);
   sites.set_response_delay(1, 10min);
   auto run = std::async(std::launch::async, [&] { return fetch_numbers(1, urls); });
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(held_within(sites, {1, 0, 0, 0}, 15s)) << "the request never reached the site";
   sites.set_response_delay(1, 0ms);
   ASSERT_EQ(run.wait_for(60s), std::future_status::ready);
   EXPECT_TRUE(run.get().site_answered());
@@ -75,7 +96,9 @@ TEST(SampleSitesLifecycle, StopReleasesWaitingResponsesAndJoins) {
                                     : std::vector<UnansweredPage>{{1, result.failure}};
     }));
   }
-  std::this_thread::sleep_for(300ms);
+  // Every interface holds both its runs' requests (interface 4 its list's
+  // pages) before the stop.
+  ASSERT_TRUE(held_within(sites, {2, 2, 2, 2}, 15s)) << "the requests never reached the sites";
 
   auto stopping = std::async(std::launch::async, [&sites] { sites.stop(); });
   ASSERT_EQ(stopping.wait_for(60s), std::future_status::ready) << "stop() hangs";

@@ -57,6 +57,7 @@ struct SampleSites::Impl {
     const auto since = std::chrono::steady_clock::now();
     const auto slot = static_cast<std::size_t>(interface_number - 1);
     std::unique_lock lock(mutex);
+    ++held[slot];
     while (!stopping) {
       const auto until = since + delays[slot];
       if (std::chrono::steady_clock::now() >= until) {
@@ -64,6 +65,7 @@ struct SampleSites::Impl {
       }
       released.wait_until(lock, until);
     }
+    --held[slot];
   }
 
   void route(httplib::Server& server, int interface_number);
@@ -78,9 +80,10 @@ struct SampleSites::Impl {
   std::array<std::thread, sample::kSiteCount> threads;
   std::array<int, sample::kSiteCount> bound_ports{};
 
-  std::mutex mutex;  // guards delays and stopping
+  mutable std::mutex mutex;  // guards delays, held and stopping
   std::condition_variable released;
   std::array<std::chrono::milliseconds, sample::kSiteCount> delays{};
+  std::array<int, sample::kSiteCount> held{};
   bool stopping = false;
 
   std::mutex lifecycle;  // serialises start() and stop()
@@ -252,6 +255,12 @@ void SampleSites::set_response_delay(int interface_number, std::chrono::millisec
   }
   // A shorter delay also shortens the waits already in progress.
   impl_->released.notify_all();
+}
+
+int SampleSites::held_responses(int interface_number) const {
+  check_interface(interface_number);
+  std::lock_guard lock(impl_->mutex);
+  return impl_->held[static_cast<std::size_t>(interface_number - 1)];
 }
 
 }  // namespace sms

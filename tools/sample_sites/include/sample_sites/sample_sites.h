@@ -48,6 +48,9 @@ class SampleSites {
   // Makes every response of one interface wait this long before it is sent
   // (0: none), to test slow sites and closing while a request waits.
   void set_response_delay(int interface_number, std::chrono::milliseconds delay);
+  // How many responses of one interface are being held back by its delay
+  // right now, so that a test can act once its requests are waiting.
+  int held_responses(int interface_number) const;
 
  private:
   struct Impl;
