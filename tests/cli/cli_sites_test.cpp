@@ -12,6 +12,7 @@
 
 #include "sites/built_in_sites.h"
 #include "sms_fetch_runs.h"
+#include "support/checked_sites.h"
 #include "support/child_process.h"
 #include "support/fifth_site.h"
 #include "support/loopback_sockets.h"
@@ -175,19 +176,11 @@ TEST_F(SmsFetchSites, SitesListsEverySiteAndShowsOne) {
 // Four sites at once: one working, one dead, one answering with an error
 // page, one whose message layout changed.
 TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
-  PageServer working;
-  working.set_page("/", kInterface1ListPage);
-  working.set_page("/info/8617000000001.html", interface1_message_page("header-phone"));
-  PageServer error_page;
-  error_page.set_page("/", PageReply{"<html>503 Service Unavailable</html>", 503});
-  PageServer changed;
-  changed.set_page("/", kInterface1ListPage);
-  changed.set_page("/info/8617000000001.html", interface1_message_page("header-from"));
-  define("working", interface1_at(working.base_url()));
-  const RefusingPort refusing;
-  define("dead", interface1_at(refusing.url("")));
-  define("error-page", interface1_at(error_page.base_url()));
-  define("changed", interface1_at(changed.base_url()));
+  const FourCheckedSites sites;
+  define("working", interface1_at(sites.working.base_url()));
+  define("dead", interface1_at(sites.dead_url()));
+  define("error-page", interface1_at(sites.error_page.base_url()));
+  define("changed", interface1_at(sites.changed.base_url()));
 
   const auto result = fetch({"check", "--site", "working", "--site", "dead", "--site", "error-page",
                              "--site", "changed"});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sites/built_in_sites.h"
+#include "support/checked_sites.h"
 #include "support/loopback_sockets.h"
 #include "support/page_server.h"
 #include "support/site_test_support.h"
@@ -18,22 +19,13 @@ namespace sms::test {
 namespace {
 
 TEST(SiteCheck, TellsWorkingDeadErrorPageAndChangedLayoutApart) {
-  PageServer working;
-  working.set_page("/", kInterface1ListPage);
-  working.set_page("/info/8617000000001.html", interface1_message_page("header-phone"));
-  PageServer error_page;
-  error_page.set_page("/", PageReply{"<html>503 Service Unavailable</html>", 503});
-  PageServer changed;
-  changed.set_page("/", kInterface1ListPage);
-  changed.set_page("/info/8617000000001.html", interface1_message_page("header-from"));
-  const RefusingPort refusing;
-  const std::string dead = refusing.url("");
+  const FourCheckedSites sites;
 
   const SiteDefinition& interface1 = built_in_definition(1);
-  const std::vector<SiteProbe> probes = probe_sites({{interface1, working.base_url()},
-                                                     {interface1, dead},
-                                                     {interface1, error_page.base_url()},
-                                                     {interface1, changed.base_url()}});
+  const std::vector<SiteProbe> probes = probe_sites({{interface1, sites.working.base_url()},
+                                                     {interface1, sites.dead_url()},
+                                                     {interface1, sites.error_page.base_url()},
+                                                     {interface1, sites.changed.base_url()}});
   ASSERT_EQ(probes.size(), 4u);
 
   const SiteProbe& works = probes[0];
