@@ -321,9 +321,9 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
   app.formatter(std::make_shared<HelpFormatter>(std::vector<std::string>{
       "--interface", "--site", "--number", "--base-url", "--config", "--from", "--json"}));
   app.footer(
-      "Output is UTF-8. Exit status: 0 success, 1 a site did not answer (check: a site\n"
-      "does not work), 2 usage error (or a settings file that cannot be used, or an\n"
-      "unknown site), 3 'code' got no verification code.");
+      "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
+      "did not answer (check: a site does not work), 2 usage error (or a settings file\n"
+      "that cannot be used, or an unknown site), 3 'code' got no verification code.");
   // --help is looked for before parsing (parse_arguments).
   app.set_help_flag();
   // One command; a command's name after it is an argument too many.

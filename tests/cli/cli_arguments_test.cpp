@@ -326,9 +326,9 @@ TEST(CliArguments, HelpText) {
             "  --as KIND           check --page: read the page as the site's number\n"
             "                      list (numbers) or as a number's message page (message)\n"
             "\n"
-            "Output is UTF-8. Exit status: 0 success, 1 a site did not answer (check: a site\n"
-            "does not work), 2 usage error (or a settings file that cannot be used, or an\n"
-            "unknown site), 3 'code' got no verification code.\n");
+            "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
+            "did not answer (check: a site does not work), 2 usage error (or a settings file\n"
+            "that cannot be used, or an unknown site), 3 'code' got no verification code.\n");
 }
 
 }  // namespace
