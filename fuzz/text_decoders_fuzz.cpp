@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   check(decoded == sms::reference::url_decode(text));
   check(converted == sms::reference::url_decode(text, true));
   check(sms::utf8_to_ansi(text) == sms::reference::utf8_to_ansi(text));
+  check(sms::ansi_to_utf8(text) == sms::reference::ansi_to_utf8(text));
 
   // Handed a string that does hold zero bytes, the decoders still agree with
   // the reference (a raw zero ends the converted text).

@@ -11,6 +11,7 @@
 
 #include "hex.h"
 #include "icu_converters.h"
+#include "text/reference.h"
 
 namespace sms {
 namespace {
@@ -142,34 +143,6 @@ TEST(Edges, AnsiToUtf8) {
   EXPECT_EQ(ansi_to_utf8(""), "");
 }
 
-// ICU alone: the text read into UTF-16, then written as UTF-8.
-std::string icu_ansi_to_utf8(const Text& ansi) {
-  std::string utf8;
-  const std::u16string units = ansi_to_utf16(ansi);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    unsigned code_point = units[i];
-    if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < units.size()) {
-      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (units[++i] - 0xDC00);
-    }
-    if (code_point < 0x80) {
-      utf8 += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-      utf8 += static_cast<char>(0xC0 | code_point >> 6);
-      utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | code_point >> 12);
-      utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | code_point >> 18);
-      utf8 += static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-  }
-  return utf8;
-}
-
 // The table read of double-byte pairs gives ICU's characters, and where it
 // hands over to ICU (a byte that is not ASCII nor the lead of a mapped pair)
 // the rest reads as it does whole: every pair of a high first byte, alone,
@@ -181,7 +154,7 @@ TEST(Edges, AnsiToUtf8ReadsEveryPairAsIcuDoes) {
       const Text pair = {static_cast<char>(first), static_cast<char>(second)};
       for (const Text& ansi : {pair, "a" + pair + "b", pair + character, character + pair,
                                character + pair.substr(0, 1), pair + pair}) {
-        ASSERT_EQ(hex(ansi_to_utf8(ansi)), hex(icu_ansi_to_utf8(ansi))) << hex(ansi);
+        ASSERT_EQ(hex(ansi_to_utf8(ansi)), hex(reference::ansi_to_utf8(ansi))) << hex(ansi);
       }
     }
   }
@@ -199,7 +172,7 @@ TEST(Edges, AnsiToUtf8ReadsRandomBytesAsIcuDoes) {
       ansi +=
           static_cast<char>(random() % 3 == 0 ? random() % 256 : bytes[random() % bytes.size()]);
     }
-    ASSERT_EQ(hex(ansi_to_utf8(ansi)), hex(icu_ansi_to_utf8(ansi))) << hex(ansi);
+    ASSERT_EQ(hex(ansi_to_utf8(ansi)), hex(reference::ansi_to_utf8(ansi))) << hex(ansi);
   }
 }
 

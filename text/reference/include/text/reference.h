@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/codepage.h"
 #include "text/message_pump.h"
@@ -188,6 +189,35 @@ inline int extract_all_between(const Text& text, const Text& left_marker, const 
 // Through a UTF-16 buffer, as the two conversion routines do it.
 inline Text utf8_to_ansi(const Text& utf8) {
   return wide_to_multibyte(multibyte_to_wide(utf8, kCodePageUtf8, true), kCodePageGbk, true);
+}
+
+// ICU reads the whole text into UTF-16; each character is then written out
+// as UTF-8.
+inline std::string ansi_to_utf8(std::string_view ansi) {
+  std::string utf8;
+  const std::u16string units = ansi_to_utf16(ansi);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    unsigned code_point = units[i];
+    if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < units.size()) {
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
+    if (code_point < 0x80) {
+      utf8 += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+      utf8 += static_cast<char>(0xC0 | code_point >> 6);
+      utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | code_point >> 12);
+      utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | code_point >> 18);
+      utf8 += static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 // One byte per step; a digit is its place in "0123456789ABCDEF" after
