@@ -29,13 +29,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The libraries the programs link (Qt, ICU, toml++, ...) are found by
-# dpkg-shlibdeps. libcurl is loaded when the first request is made rather
-# than linked, and the CA certificates are read at run time: without either
-# no site can be reached, so they are dependencies too. The font only makes
-# Chinese readable where the desktop has no CJK font.
+# The libraries the programs link (Qt, ...) are found by dpkg-shlibdeps.
+# libcurl is loaded by the window when the first request is made, ICU by the
+# conversions that need it, rather than linked; the CA certificates are read
+# at run time: without any of them pages cannot be fetched or read, so they
+# are dependencies too. The font only makes Chinese readable where the
+# desktop has no CJK font.
+string(REGEX MATCH "^[0-9]+" icu_package_major "${ICU_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libicu${icu_package_major}, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -1,12 +1,11 @@
 #include "text/codepage.h"
 
-#include <unicode/ucnv.h>
-
 #include <string>
 #include <string_view>
 
 #include "gbk_table.h"
 #include "icu_converters.h"
+#include "icu_runtime.h"
 #include "utf8_to_gbk.h"
 
 namespace sms {
@@ -30,8 +29,8 @@ std::u16string decode(UConverter* converter, std::string_view bytes) {
   while (true) {
     UChar* target = result.data() + written;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, result.data() + result.size(), &source, source_end, nullptr,
-                   true, &status);
+    icu::api().to_unicode(converter, &target, result.data() + result.size(), &source, source_end,
+                          nullptr, true, &status);
     written = static_cast<std::size_t>(target - result.data());
     if (status != U_BUFFER_OVERFLOW_ERROR) {
       break;
@@ -47,15 +46,15 @@ std::string encode(UConverter* converter, std::u16string_view units) {
   if (converter == nullptr || units.empty()) {
     return result;
   }
-  result.resize(UCNV_GET_MAX_BYTES_FOR_STRING(units.size(), ucnv_getMaxCharSize(converter)));
+  result.resize(UCNV_GET_MAX_BYTES_FOR_STRING(units.size(), icu::api().max_char_size(converter)));
   const UChar* source = units.data();
   const UChar* const source_end = units.data() + units.size();
   std::size_t written = 0;
   while (true) {
     char* target = result.data() + written;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(converter, &target, result.data() + result.size(), &source, source_end,
-                     nullptr, true, &status);
+    icu::api().from_unicode(converter, &target, result.data() + result.size(), &source, source_end,
+                            nullptr, true, &status);
     written = static_cast<std::size_t>(target - result.data());
     if (status != U_BUFFER_OVERFLOW_ERROR) {
       break;

@@ -1,9 +1,8 @@
 #include "text/folding.h"
 
-#include <unicode/unorm2.h>
-
 #include <stdexcept>
 
+#include "icu_runtime.h"
 #include "text/codepage.h"
 
 namespace sms {
@@ -14,9 +13,10 @@ namespace {
 // folding and composition in one step (NFKC_Casefold).
 const UNormalizer2* case_and_width_folding() {
   UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* folding = unorm2_getNFKCCasefoldInstance(&status);
+  const UNormalizer2* folding = icu::api().nfkc_casefold_instance(&status);
   if (U_FAILURE(status)) {
-    throw std::runtime_error(std::string("ICU has no NFKC_Casefold data: ") + u_errorName(status));
+    throw std::runtime_error(std::string("ICU has no NFKC_Casefold data: ") +
+                             icu::api().error_name(status));
   }
   return folding;
 }
@@ -33,14 +33,15 @@ std::u16string fold_case_and_width(std::string_view ansi) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
-        unorm2_normalize(folding, text.data(), static_cast<int32_t>(text.size()), folded.data(),
-                         static_cast<int32_t>(folded.size()), &status);
+        icu::api().normalize(folding, text.data(), static_cast<int32_t>(text.size()), folded.data(),
+                             static_cast<int32_t>(folded.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       folded.resize(static_cast<std::size_t>(length));
       continue;
     }
     if (U_FAILURE(status)) {
-      throw std::runtime_error(std::string("case folding failed: ") + u_errorName(status));
+      throw std::runtime_error(std::string("case folding failed: ") +
+                               icu::api().error_name(status));
     }
     folded.resize(static_cast<std::size_t>(length));
     return folded;

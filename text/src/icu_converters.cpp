@@ -1,7 +1,5 @@
 #include "icu_converters.h"
 
-#include <unicode/ucnv_err.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -17,15 +15,15 @@ constexpr const char* kUtf8ConverterName = "UTF-8";
 
 ConverterPtr open_converter(const char* name) {
   UErrorCode status = U_ZERO_ERROR;
-  ConverterPtr converter(ucnv_open(name, &status));
+  ConverterPtr converter(api().open(name, &status));
   if (U_FAILURE(status)) {
     return nullptr;
   }
   // "?" for every character the code page lacks, set explicitly because the
   // default substitution differs between converters. Decoding substitutes
   // U+FFFD for invalid sequences, ICU's default for these converters.
-  ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  ucnv_setFallback(converter.get(), false);
+  api().set_subst_chars(converter.get(), "?", 1, &status);
+  api().set_fallback(converter.get(), false);
   return converter;
 }
 
@@ -48,7 +46,7 @@ UConverter* cached_converter(int code_page) {
     converter = gbk.get();
   }
   if (converter != nullptr) {
-    ucnv_reset(converter);
+    api().reset(converter);
   }
   return converter;
 }

@@ -3,9 +3,9 @@
 // The ICU converters behind the code page conversions, opened the same way
 // everywhere: "?" for what a code page lacks, no fallback mappings.
 
-#include <unicode/ucnv.h>
-
 #include <memory>
+
+#include "icu_runtime.h"
 
 namespace sms::icu {
 
@@ -16,7 +16,7 @@ namespace sms::icu {
 inline constexpr const char* kGbkConverterName = "windows-936-2000";
 
 struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
+  void operator()(UConverter* converter) const { api().close(converter); }
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 

@@ -1,12 +1,11 @@
 #include "text/unescape.h"
 
-#include <unicode/ucnv.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "icu_converters.h"
+#include "icu_runtime.h"
 #include "text/codepage.h"
 #include "unescape_pieces.h"
 #include "unescape_placeholders.h"
@@ -39,8 +38,8 @@ void decode_piece(UConverter* gbk, std::string_view bytes, bool last, std::u16st
   while (true) {
     UChar* target = units.data() + written;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(gbk, &target, units.data() + units.size(), &source, source_end, nullptr, last,
-                   &status);
+    icu::api().to_unicode(gbk, &target, units.data() + units.size(), &source, source_end, nullptr,
+                          last, &status);
     written = static_cast<std::size_t>(target - units.data());
     if (status != U_BUFFER_OVERFLOW_ERROR) {
       break;
@@ -57,12 +56,13 @@ void encode_piece(UConverter* gbk, std::u16string_view units, bool last, std::st
   const UChar* source = data_or_empty(units);
   const UChar* const source_end = source + units.size();
   std::size_t written = bytes.size();
-  bytes.resize(written + UCNV_GET_MAX_BYTES_FOR_STRING(units.size() + 1, ucnv_getMaxCharSize(gbk)));
+  bytes.resize(written +
+               UCNV_GET_MAX_BYTES_FOR_STRING(units.size() + 1, icu::api().max_char_size(gbk)));
   while (true) {
     char* target = bytes.data() + written;
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(gbk, &target, bytes.data() + bytes.size(), &source, source_end, nullptr, last,
-                     &status);
+    icu::api().from_unicode(gbk, &target, bytes.data() + bytes.size(), &source, source_end, nullptr,
+                            last, &status);
     written = static_cast<std::size_t>(target - bytes.data());
     if (status != U_BUFFER_OVERFLOW_ERROR) {
       break;

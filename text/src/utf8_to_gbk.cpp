@@ -6,7 +6,6 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@
 
 #include "gbk_table.h"
 #include "icu_converters.h"
+#include "icu_runtime.h"
 #include "percent_escape.h"
 #include "text/codepage.h"
 
@@ -374,9 +374,9 @@ class Converter {
       make_room();
       char* target = out_;
       UErrorCode status = U_ZERO_ERROR;
-      ucnv_convertEx(to, from, &target, staging_.data() + staging_.size(), &source, source_end,
-                     pivot.data(), &pivot_source, &pivot_target, pivot.data() + pivot.size(), reset,
-                     true, &status);
+      icu::api().convert_ex(to, from, &target, staging_.data() + staging_.size(), &source,
+                            source_end, pivot.data(), &pivot_source, &pivot_target,
+                            pivot.data() + pivot.size(), reset, true, &status);
       reset = false;
       out_ = target;
       if (status != U_BUFFER_OVERFLOW_ERROR) {
