@@ -77,6 +77,19 @@ TEST(BuiltInDefinitions, SayWhatTheFourInterfacesDo) {
   EXPECT_THROW(built_in_definition(5), std::out_of_range);
 }
 
+// The program carries the built-in definitions as data read when it was
+// built; they are what its own loader reads from the files it carries now.
+TEST(BuiltInDefinitions, AreWhatTheLoaderReadsFromTheirFiles) {
+  for (int slot = 1; slot <= 4; ++slot) {
+    SCOPED_TRACE(slot);
+    const std::string id = slot_id(slot);
+    const LoadedDefinition loaded =
+        parse_definition(id, built_in_definition_text(slot), id + ".toml");
+    ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
+    EXPECT_EQ(built_in_definition(slot), *loaded.definition);
+  }
+}
+
 // A site unlike the four, with every key the files may hold.
 const char* const kEveryKey = R"toml(# A site with every key.
 name = "示例站"
