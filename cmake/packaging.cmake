@@ -35,9 +35,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # at run time: without any of them pages cannot be fetched or read, so they
 # are dependencies too. The font only makes Chinese readable where the
 # desktop has no CJK font.
-string(REGEX MATCH "^[0-9]+" icu_package_major "${ICU_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libicu${icu_package_major}, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libicu${SMS_ICU_MAJOR}, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -99,16 +98,6 @@ std::string definition_data(const SiteDefinition& site) {
   return out.str();
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) {
-    return std::nullopt;
-  }
-  return bytes.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,17 +115,12 @@ int main(int argc, char** argv) {
       std::cerr << file.string() << ": expected " << slot_id(i - 1) << ".toml in this place\n";
       return 1;
     }
-    const std::optional<std::string> text = read_file(file);
-    if (!text) {
-      std::cerr << file.string() << ": cannot be read\n";
-      return 1;
-    }
-    const LoadedDefinition loaded = parse_definition(id, *text, file.string());
+    const LoadedDefinition loaded = load_definition_file(file);
     if (!loaded.definition) {
       std::cerr << describe(*loaded.error) << "\n";
       return 1;
     }
-    texts << "      {" << view(id) << ",\n       " << view(*text) << "},\n";
+    texts << "      {" << view(id) << ",\n       " << view(loaded.text) << "},\n";
     definitions << definition_data(*loaded.definition);
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
