@@ -97,6 +97,44 @@ Text utf8_to_ansi(const Text& utf8) {
   return detail::utf8_to_gbk(utf8, false);
 }
 
+Text gbk_to_ansi(std::string_view gbk, bool percent_decoding) {
+  gbk = gbk.substr(0, gbk.find('\0'));
+  Text decoded;
+  if (percent_decoding) {
+    decoded = url_decode_view(gbk, false);
+    gbk = decoded;
+  }
+  const auto at = [&gbk](std::size_t i) { return static_cast<unsigned char>(gbk[i]); };
+  const auto is_digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
+  Text text;
+  text.reserve(gbk.size());
+  std::size_t i = 0;
+  while (i < gbk.size()) {
+    const unsigned char byte = at(i);
+    if (byte < 0x80 || byte == 0x80) {
+      text += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    const bool has_next = byte != 0xFF && i + 1 < gbk.size();  // FF leads nothing
+    if (has_next && detail::gbk_pair_character(byte, at(i + 1)) != 0) {
+      text.append(gbk.substr(i, 2));
+      i += 2;
+    } else if (has_next && i + 3 < gbk.size() && is_digit(at(i + 1)) && at(i + 2) >= 0x81 &&
+               at(i + 2) <= 0xFE && is_digit(at(i + 3))) {
+      text += '?';  // a GB18030 four-byte character, which code page 936 lacks
+      i += 4;
+    } else if (has_next && at(i + 1) >= 0x80 && at(i + 1) != 0xFF) {
+      text += '?';  // a pair the code page does not map
+      i += 2;
+    } else {
+      text += '?';  // no character begins here: the byte after it is read on its own
+      ++i;
+    }
+  }
+  return text;
+}
+
 Bytes multibyte_to_wide(const Text& text, int code_page, bool use_code_page) {
   const ConverterFor converter(use_code_page ? code_page : kCodePageUtf8);
   if (converter.get() == nullptr) {
