@@ -1,11 +1,16 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "codes/message_filter.h"
 #include "result_output.h"
+#include "sites/run_report.h"
 #include "sites/site_runs.h"
+#include "sites/site_sessions.h"
+#include "sites/slow_down_waits.h"
 #include "text/codepage.h"
 
 namespace sms::cli {
@@ -62,21 +67,26 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
   SampleSitesHint hint(setup);
   int status = 0;
   std::optional<Message> last_printed;  // for --new-only
+  const RunOptions options{
+      .stop = stop, .proxy = setup.proxy, .sessions = std::make_shared<SiteSessions>()};
+  SlowDownWaits slow_down;  // a site that asked to be asked later is left alone till then
   auto next_run = std::chrono::steady_clock::now();
   for (int run = 0; !arguments.count || run < *arguments.count; ++run) {
+    next_run = std::max(next_run, slow_down.resume_at(setup.site.target));
     if (run > 0 && wait.wait_until(next_run)) {
       break;
     }
     next_run += kPollingPeriod;
-    const MessageRunResult result =
-        fetch_message(setup.site.target, phone_number, {.stop = stop, .proxy = setup.proxy});
+    const MessageRunResult result = fetch_message(setup.site.target, phone_number, options);
     if (stop.stop_requested()) {
       break;  // the run was cut short on purpose; its result means nothing
     }
+    slow_down.note(setup.site.target, result);
     if (!result.site_answered()) {
       status = 1;
     } else if (!wanted.takes(*result.message) ||
                (arguments.new_only && result.message == last_printed)) {
+      print_report_line(cookie_bound_line(result), err);  // said even when the message is not
       continue;
     }
     if (result.message) {

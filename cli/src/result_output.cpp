@@ -11,6 +11,9 @@
 namespace sms::cli {
 
 void print_report_line(const Text& line, std::ostream& err) {
+  if (line.empty()) {
+    return;
+  }
   err << "sms-fetch: " << report_text(line) << "\n";
   err.flush();
 }
@@ -32,13 +35,14 @@ void print_message_result(const MessageRunResult& result, const std::string& pho
     out << (format == Format::json ? message_json(phone_number, *result.message)
                                    : printed_entry(phone_number, *result.message));
     out.flush();
-    return;
+  } else {
+    if (format == Format::json) {
+      out << failure_json(result);
+      out.flush();
+    }
+    print_report_line(failure_line(result), err);
   }
-  if (format == Format::json) {
-    out << failure_json(result);
-    out.flush();
-  }
-  print_report_line(failure_line(result), err);
+  print_report_line(cookie_bound_line(result), err);
 }
 
 void print_number_result(const NumberRunResult& result, Format format, std::ostream& out,

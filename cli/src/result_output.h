@@ -14,7 +14,8 @@ namespace sms::cli {
 
 enum class Format { text, json };
 
-// A line about a run (code page 936, its line break dropped) on err.
+// A line about a run (code page 936, its line break dropped) on err; nothing
+// for "".
 void print_report_line(const Text& line, std::ostream& err);
 
 // The message as a log entry or a JSON object on out; for a site that did

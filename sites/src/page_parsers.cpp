@@ -159,10 +159,11 @@ ParsedNumbers read_numbers(const NumberListShape& shape, const Text& page) {
 
 }  // namespace
 
-Text decode_page(const Bytes& body) {
+Text decode_page(const Bytes& body, PageCharset charset) {
   // The body read as text ends at its first zero byte.
   std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-  return url_decode_view(text.substr(0, text.find('\0')), true);
+  text = text.substr(0, text.find('\0'));
+  return charset == PageCharset::gbk ? gbk_to_ansi(text, true) : url_decode_view(text, true);
 }
 
 ParsedNumbers parse_numbers(const SiteDefinition& site, const Text& page) {
