@@ -70,7 +70,10 @@ MessageRunResult fetch_message_of(const SiteDefinition& site, const Text& base_u
       detail::fetch_message_page(site, base_url, phone_number, options);
   MessageRunResult result = detail::message_result_of(site, page);
   if (page.answered()) {
-    result.message = parse_message(site, page.text);
+    ParsedMessagePage parsed = parse_message_page(site, page.text);
+    result.message = std::move(parsed.first);
+    result.records = std::move(parsed.records.records);
+    result.records_cut = parsed.records.cut;
   }
   return result;
 }
