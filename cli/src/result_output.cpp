@@ -11,6 +11,9 @@
 namespace sms::cli {
 
 void print_report_line(const Text& line, std::ostream& err) {
+  if (line.empty()) {
+    return;
+  }
   err << "sms-fetch: " << report_text(line) << "\n";
   err.flush();
 }
@@ -39,6 +42,27 @@ void print_message_result(const MessageRunResult& result, const std::string& pho
     out.flush();
   }
   print_report_line(failure_line(result), err);
+}
+
+void print_messages(const std::vector<Message>& messages, const std::string& phone_number,
+                    Format format, std::ostream& out) {
+  if (format == Format::json) {
+    out << messages_json(phone_number, messages);
+    out.flush();
+    return;
+  }
+  print_each_message(messages, phone_number, format, out);
+}
+
+void print_each_message(const std::vector<Message>& messages, const std::string& phone_number,
+                        Format format, std::ostream& out) {
+  std::string printed;
+  for (const Message& message : messages) {
+    printed += format == Format::json ? message_json(phone_number, message)
+                                      : printed_entry(phone_number, message);
+  }
+  out << printed;
+  out.flush();
 }
 
 void print_number_result(const NumberRunResult& result, Format format, std::ostream& out,
