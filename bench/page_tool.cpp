@@ -6,17 +6,13 @@
 //                               number of pieces and the peak resident size
 //                               of the process in KB
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "pages.h"
+#include "settings/mapped_file.h"
 
 namespace {
 
@@ -53,46 +49,8 @@ long peak_kb() {
   return 0;
 }
 
-// The file mapped into memory, as iconv reads its input: the page is not
-// copied, and its pages are mapped in one go rather than one fault at a time.
-class MappedFile {
- public:
-  explicit MappedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0) {
-      if (fd >= 0) {
-        ::close(fd);
-      }
-      return;
-    }
-    size_ = static_cast<std::size_t>(status.st_size);
-    if (size_ > 0) {
-      void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      data_ = data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
-    }
-    ::close(fd);
-    readable_ = size_ == 0 || data_ != nullptr;
-  }
-  ~MappedFile() {
-    if (data_ != nullptr) {
-      ::munmap(const_cast<char*>(data_), size_);
-    }
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  bool readable() const { return readable_; }
-  std::string_view bytes() const { return {data_ == nullptr ? "" : data_, size_}; }
-
- private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-  bool readable_ = false;
-};
-
 int run_job(const std::string& path) {
-  const MappedFile page(path);
+  const sms::MappedFile page(path, std::string_view::npos);
   if (!page.readable()) {
     std::fprintf(stderr, "text_page_tool: cannot read %s\n", path.c_str());
     return 1;

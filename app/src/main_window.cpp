@@ -23,10 +23,10 @@
 #include "app/number_list.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
-#include "fresh_messages.h"
 #include "gui_message_pump.h"
 #include "qt_text.h"
 #include "sites/built_in_sites.h"
+#include "sites/new_messages.h"
 #include "stored_texts.h"
 
 namespace sms {
@@ -111,7 +111,7 @@ MainWindow::MainWindow(WindowSites sites, Settings settings,
       settings_(std::move(settings)),
       inbox_(new RunInbox(this)),
       runs_(std::make_unique<WorkerRuns>()),
-      fresh_messages_(std::make_unique<FreshMessages>()),
+      fresh_messages_(std::make_unique<NewMessages>()),
       notifications_(new DesktopNotifications(std::move(notification_bus), this)),
       clipboard_(new CodeClipboard(this)) {
   // Decoding the stored texts calls the message pump; no event may run
@@ -174,6 +174,11 @@ void MainWindow::create_controls() {
   connect(按钮2, &QPushButton::clicked, this, &MainWindow::on_number_fetch_clicked);
   connect(超级列表框1, &NumberList::left_clicked, this, &MainWindow::on_number_list_clicked);
   connect(按钮1, &QPushButton::clicked, this, &MainWindow::on_polling_toggle_clicked);
+  超级列表框1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(超级列表框1, &QWidget::customContextMenuRequested, this,
+          &MainWindow::on_number_list_menu);
+  日志框->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(日志框, &QWidget::customContextMenuRequested, this, &MainWindow::on_log_box_menu);
   connect(时钟1, &QTimer::timeout, this, &MainWindow::on_polling_tick);
   connect(notifications_, &DesktopNotifications::copy_requested, this, &MainWindow::copy_code);
   connect(notifications_, &DesktopNotifications::unavailable, this,

@@ -9,8 +9,8 @@
 #include "codes/message_filter.h"
 #include "codes/message_service.h"
 #include "codes/verification_code.h"
-#include "fresh_messages.h"
 #include "qt_text.h"
+#include "sites/new_messages.h"
 #include "text/codepage.h"
 
 namespace sms {
@@ -28,10 +28,17 @@ QString notification_summary(const std::optional<Text>& service, const Text& pho
 
 }  // namespace
 
-void MainWindow::deliver_if_fresh(const MessagePoll& poll, const Message& message) {
-  if (!fresh_messages_->is_fresh(poll.interface_number, poll.phone_number, message)) {
-    return;
+void MainWindow::deliver_fresh_codes(const MessagePoll& poll, const MessageRunResult& result) {
+  // A site and number other than the last poll's start over: what their page
+  // shows at its first poll was already there.
+  for (const Message& message :
+       fresh_messages_->take(slot_site(poll.interface_number).target.definition.id,
+                             poll.phone_number, result.records)) {
+    deliver_code(poll.phone_number, message);
   }
+}
+
+void MainWindow::deliver_code(const Text& phone_number, const Message& message) {
   const CodeSettings& wanted = settings_.codes;
   const std::optional<VerificationCode> code = find_verification_code(message.content);
   if (!code || !message_is_from(wanted.from, message.source, message.content)) {
@@ -42,7 +49,7 @@ void MainWindow::deliver_if_fresh(const MessagePoll& poll, const Message& messag
     copy_code(code_text);
   }
   if (wanted.notify) {
-    notifications_->show(notification_summary(find_service(message.content), poll.phone_number),
+    notifications_->show(notification_summary(find_service(message.content), phone_number),
                          code_text, to_qstring(message.content));
   }
 }

@@ -9,8 +9,8 @@
 #include "app/main_window.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
-#include "fresh_messages.h"
 #include "qt_text.h"
+#include "sites/new_messages.h"
 #include "sites/run_report.h"
 #include "sites/sample_sites_hint.h"
 #include "sites/site_runs.h"
@@ -68,6 +68,7 @@ void MainWindow::on_number_list_clicked() {
 void MainWindow::on_polling_toggle_clicked() {
   if (read_caption() == "获取信息"_gbk) {
     fresh_messages_->restart();  // what the pages show now was already there
+    said_records_cut_ = false;
     write_caption("停止获取"_gbk);
     set_period(kPollingPeriodMs);
   } else {
@@ -210,7 +211,11 @@ void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunRe
   }
   if (result.message) {
     append_message_entry(poll.phone_number, *result.message);
-    deliver_if_fresh(poll, *result.message);
+    if (result.records_cut && !said_records_cut_) {
+      said_records_cut_ = true;
+      append_text(cut_records_line(result));
+    }
+    deliver_fresh_codes(poll, result);
   } else if (to_say) {
     append_text(failure_line(result));
     say_sample_sites_hint(wants_hint);

@@ -10,7 +10,7 @@
 
 namespace sms::cli {
 
-enum class Command { help, numbers, message, watch, code, sites, sites_show, check };
+enum class Command { help, numbers, message, inbox, watch, code, sites, sites_show, check };
 
 // What check --page reads a saved page as.
 enum class PageKind { numbers, message };
@@ -26,12 +26,12 @@ struct Arguments {
   std::string number{};                   // UTF-8, as given
   std::optional<std::string> base_url{};  // checked and in its usual form, no trailing "/"
   std::optional<std::string> config{};    // the settings file named by --config
-  bool json = false;                      // numbers, message, watch: JSON on stdout
+  bool json = false;                      // numbers, message, inbox, watch: JSON on stdout
   std::optional<int> count{};             // watch: how many runs; none: until interrupted
-  bool new_only = false;                  // watch: print a message only when it changed
+  bool new_only = false;                  // watch: print only messages not seen before
   std::chrono::seconds timeout = kDefaultCodeTimeout;  // code: 0 is the first fetch only
-  bool since_now = false;  // code: only a message other than the first one seen
-  // message, watch, code: only a message whose service, sender or content
+  bool since_now = false;  // code: only a message that came after the first fetch
+  // message, inbox, watch, code: only a message whose service, sender or content
   // holds it (UTF-8; case and width of letters ignored); "" takes every one.
   std::string from{};
   // check: the sites named, in the order given (-i N as "interfaceN"), each

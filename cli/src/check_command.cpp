@@ -6,14 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json_output.h"
 #include "result_output.h"
+#include "settings/mapped_file.h"
 #include "sites/page_charset.h"
 #include "sites/page_parsers.h"
 #include "sites/sample_sites_hint.h"
@@ -195,6 +196,65 @@ std::string fields_found(const MessagePageReading& reading) {
   return joined(found) + " found" + (lacking.empty() ? "" : ", " + joined(lacking) + " not");
 }
 
+// "the time", "the sender and the content".
+std::string lacking_fields(const FoundFields& found) {
+  std::vector<std::string> lacking;
+  for (const auto& [is_found, name] :
+       {std::pair{found.sender, "the sender"}, std::pair{found.content, "the content"},
+        std::pair{found.time, "the time"}}) {
+    if (!is_found) {
+      lacking.emplace_back(name);
+    }
+  }
+  return joined(lacking);
+}
+
+// ", 3 records (record 2 lacks the time)": the records read, and those that
+// lack a field, the first few by name.
+std::string records_part(const MessagePageReading& reading) {
+  constexpr std::size_t kNamed = 5;
+  std::string part =
+      ", " + (reading.records_cut
+                  ? "more than " + std::to_string(reading.record_count) + " records (the first " +
+                        std::to_string(reading.record_count) + " read)"
+                  : count_of(reading.record_count, "record"));
+  const std::vector<IncompleteRecord>& incomplete = reading.incomplete_records;
+  if (incomplete.empty()) {
+    return part;
+  }
+  std::vector<std::string> named;
+  for (std::size_t i = 0; i < incomplete.size() && i < kNamed; ++i) {
+    named.push_back("record " + std::to_string(incomplete[i].record) + " lacks " +
+                    lacking_fields(incomplete[i].found));
+  }
+  std::string gaps;
+  for (const std::string& one : named) {
+    gaps += (gaps.empty() ? "" : "; ") + one;
+  }
+  if (incomplete.size() > kNamed) {
+    gaps += "; " + count_of(incomplete.size() - kNamed, "more record") + " lack a field";
+  }
+  return part + " (" + gaps + ")";
+}
+
+json records_json(const MessagePageReading& reading) {
+  json incomplete = json::array();
+  for (const IncompleteRecord& record : reading.incomplete_records) {
+    json lacks = json::array();
+    for (const auto& [found, name] :
+         {std::pair{record.found.sender, "sender"}, std::pair{record.found.content, "content"},
+          std::pair{record.found.time, "time"}}) {
+      if (!found) {
+        lacks.push_back(name);
+      }
+    }
+    incomplete.push_back({{"record", record.record}, {"lacks", std::move(lacks)}});
+  }
+  return {{"count", reading.record_count},
+          {"cut", reading.records_cut},
+          {"incomplete", std::move(incomplete)}};
+}
+
 std::string message_part(const SiteProbe& probe) {
   const MessageRunResult& message = *probe.message;
   std::string part = "message of " + ansi_to_utf8(*probe.first_number) + ": ";
@@ -207,7 +267,8 @@ std::string message_part(const SiteProbe& probe) {
     return part + "no answer (" + failure_kind(message.failure) + ")";
   }
   return part + "HTTP " + std::to_string(message.status) + " in " +
-         std::to_string(probe.message_time.count()) + " ms, " + fields_found(probe.message_reading);
+         std::to_string(probe.message_time.count()) + " ms, " +
+         fields_found(probe.message_reading) + records_part(probe.message_reading);
 }
 
 std::string check_line(const SiteProbe& probe) {
@@ -267,6 +328,7 @@ std::string check_json(const SiteProbe& probe) {
          {{"sender", reading.sender_found},
           {"content", reading.content_found},
           {"time", reading.time_found}}},
+        {"records", records_json(reading)},
         {"missing", missing_json(reading.missing)},
         {"charset", charset_json(probe.message_charset)}};
     if (message.failure == HttpFailure::rate_limited) {
@@ -274,29 +336,6 @@ std::string check_json(const SiteProbe& probe) {
     }
   }
   return dump(value) + "\n";
-}
-
-// A saved page: its bytes, within the size a response may have.
-std::optional<Bytes> read_page(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file + ": cannot be read";
-    return std::nullopt;
-  }
-  Bytes bytes;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > static_cast<std::size_t>(kMaxResponseBytes)) {
-      error = file + ": larger than a site's page may be (64 MiB)";
-      return std::nullopt;
-    }
-  }
-  if (in.bad()) {
-    error = file + ": cannot be read";
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -353,13 +392,15 @@ int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::os
     err << "sms-fetch: " << unknown_site(id) << "\n";
     return 2;
   }
-  std::string error;
-  const std::optional<Bytes> bytes = read_page(*arguments.page, error);
-  if (!bytes) {
-    err << "sms-fetch: " << error << "\n";
+  // A saved page, within the size a response may have.
+  const MappedFile file(*arguments.page, static_cast<std::size_t>(kMaxResponseBytes));
+  if (file.too_large() || !file.readable()) {
+    err << "sms-fetch: " << *arguments.page
+        << (file.too_large() ? ": larger than a site's page may be (64 MiB)\n"
+                             : ": cannot be read\n");
     return 2;
   }
-  const Text page = decode_page(*bytes, site->definition.charset);
+  const Text page = decode_page(file.bytes(), site->definition.charset);
   const std::string head = id + " on " + *arguments.page + ": ";
   const std::string charset =
       charset_part("the page", charset_mismatch(site->definition, {}, page));
@@ -379,7 +420,8 @@ int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::os
   }
 
   const MessagePageReading reading = read_message_page(site->definition, page);
-  out << head << fields_found(reading) << not_found(reading.missing) << charset << "\n"
+  out << head << fields_found(reading) << records_part(reading) << not_found(reading.missing)
+      << charset << "\n"
       << "sender\t" << ansi_to_utf8(reading.message.source) << "\n"
       << "content\t" << ansi_to_utf8(reading.message.content) << "\n"
       << "time\t" << ansi_to_utf8(reading.message.time) << "\n";

@@ -3,14 +3,15 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "codes/verification_code.h"
 #include "commands.h"
 #include "result_output.h"
+#include "sites/new_messages.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
 #include "sites/site_sessions.h"
@@ -54,7 +55,9 @@ int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& 
   StoppableWait wait(ending.get_token());
   SampleSitesHint hint(setup);
   const MessageFilter wanted(arguments.from);
-  std::optional<Message> first_seen;  // --since-now: the message already there
+  const std::string& site_id = setup.site.target.definition.id;
+  NewMessages seen;
+  bool said_cut = false;
   const RunOptions options{.stop = ending.get_token(),
                            .proxy = setup.proxy,
                            .sessions = std::make_shared<SiteSessions>()};
@@ -77,17 +80,26 @@ int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& 
       hint.after(result.failure, err);
       continue;  // tried again at the next fetch
     }
-    if (arguments.since_now && !first_seen) {
-      first_seen = result.message;
-      continue;
+    if (!said_cut && result.records_cut) {
+      said_cut = true;
+      print_report_line(cut_records_line(result), err);
     }
-    if ((arguments.since_now && result.message == first_seen) || !wanted.takes(*result.message)) {
-      continue;  // already there, or someone else's
+    // Everything on the page at the first answered fetch was already there;
+    // without --since-now its newest message counts all the same.
+    const bool first = !seen.started();
+    std::vector<Message> candidates = seen.take(site_id, phone_number, result.records);
+    if (first && !arguments.since_now) {
+      candidates.push_back(result.records.empty() ? *result.message : result.records.front());
     }
-    if (const auto code = find_verification_code(result.message->content)) {
-      out << ansi_to_utf8(code->code) << "\n";
-      out.flush();
-      return 0;
+    for (const Message& message : candidates) {
+      if (!wanted.takes(message)) {
+        continue;  // someone else's
+      }
+      if (const auto code = find_verification_code(message.content)) {
+        out << ansi_to_utf8(code->code) << "\n";
+        out.flush();
+        return 0;
+      }
     }
   }
   err << no_code_line(arguments, stop.stop_requested());

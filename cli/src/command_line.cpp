@@ -142,7 +142,8 @@ void add_flag(CLI::App& command, const std::string& name, bool& value,
 void add_json_flag(CLI::App& command, Arguments& arguments) {
   add_flag(command, "--json", arguments.json,
            "numbers, message, watch, check: print each result as\n"
-           "one line of JSON; sites: the list as one JSON array");
+           "one line of JSON; inbox: the messages as one JSON array;\n"
+           "sites: the list as one JSON array");
 }
 
 // On a shared public number, the messages of one service among everyone
@@ -150,9 +151,9 @@ void add_json_flag(CLI::App& command, Arguments& arguments) {
 void add_from_option(CLI::App& command, Arguments& arguments) {
   command
       .add_option("--from", arguments.from,
-                  "message, watch, code: only a message whose service,\n"
-                  "sender or text holds TEXT (case and width of letters\n"
-                  "ignored)")
+                  "message, inbox, watch, code: only a message whose\n"
+                  "service, sender or text holds TEXT (case and width of\n"
+                  "letters ignored)")
       ->type_name("TEXT")
       ->check(not_empty());
 }
@@ -187,6 +188,17 @@ void add_message_command(CLI::App& app, Arguments& arguments) {
   add_json_flag(message, arguments);
 }
 
+void add_inbox_command(CLI::App& app, Arguments& arguments) {
+  CLI::App& inbox = add_command(app, arguments, Command::inbox, "inbox",
+                                "print every message on the page of NUMBER, newest first, each\n"
+                                "as a log entry");
+  add_site_options(inbox, arguments);
+  add_number_option(inbox, arguments);
+  add_address_options(inbox, arguments);
+  add_from_option(inbox, arguments);
+  add_json_flag(inbox, arguments);
+}
+
 void add_watch_command(CLI::App& app, Arguments& arguments) {
   CLI::App& watch = add_command(app, arguments, Command::watch, "watch",
                                 "fetch the first message of NUMBER every 4 seconds, K times or\n"
@@ -199,14 +211,14 @@ void add_watch_command(CLI::App& app, Arguments& arguments) {
       ->type_name("K")
       ->transform(whole_number(1, kLargest, "a whole number of 1 or more"));
   add_flag(watch, "--new-only", arguments.new_only,
-           "watch: print a message only when it differs from the\n"
-           "one printed before");
+           "watch: print the first message, then only the messages\n"
+           "not seen before, oldest first");
   add_json_flag(watch, arguments);
 }
 
 void add_code_command(CLI::App& app, Arguments& arguments) {
   CLI::App& code = add_command(app, arguments, Command::code, "code",
-                               "fetch the first message of NUMBER at once and then every 4\n"
+                               "fetch the messages of NUMBER at once and then every 4\n"
                                "seconds until one holds a verification code; print the code\n"
                                "alone on one line");
   add_site_options(code, arguments);
@@ -221,7 +233,7 @@ void add_code_command(CLI::App& app, Arguments& arguments) {
       ->type_name("SECONDS")
       ->transform(whole_number(0, kLargest, "a whole number of seconds, 0 or more"));
   add_flag(code, "--since-now", arguments.since_now,
-           "code: take no code from the message the first fetch\n"
+           "code: take no code from the messages the first fetch\n"
            "finds; wait for a new message");
   // With no second fetch, no message could ever be new.
   code.callback([&arguments] {
@@ -331,6 +343,7 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
 
   add_numbers_command(app, arguments);
   add_message_command(app, arguments);
+  add_inbox_command(app, arguments);
   add_watch_command(app, arguments);
   add_code_command(app, arguments);
   add_sites_command(app, arguments);

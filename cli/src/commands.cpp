@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
+#include <vector>
 
 #include "codes/message_filter.h"
 #include "result_output.h"
+#include "sites/new_messages.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
 #include "sites/site_sessions.h"
@@ -59,14 +60,43 @@ int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostrea
   return result.site_answered() ? 0 : 1;
 }
 
+int run_inbox(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
+              std::ostream& err) {
+  const MessageRunResult result =
+      fetch_message(setup.site.target, utf8_to_ansi(arguments.number), {.proxy = setup.proxy});
+  if (!result.site_answered()) {
+    print_message_result(result, arguments.number, format_of(arguments), out, err);
+    SampleSitesHint(setup).after(result.failure, err);
+    return 1;
+  }
+  print_report_line(cut_records_line(result), err);
+  print_report_line(cookie_bound_line(result), err);
+  const MessageFilter wanted(arguments.from);
+  std::vector<Message> kept;
+  for (const Message& record : result.records) {
+    if (wanted.takes(record)) {
+      kept.push_back(record);
+    }
+  }
+  print_messages(kept, arguments.number, format_of(arguments), out);
+  if (kept.empty()) {
+    err << (result.records.empty()
+                ? "sms-fetch: the page holds no message\n"
+                : "sms-fetch: no message on the page is from '" + arguments.from + "'\n");
+    err.flush();
+  }
+  return 0;
+}
+
 int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
               std::ostream& err, std::stop_token stop) {
   const Text phone_number = utf8_to_ansi(arguments.number);
   const MessageFilter wanted(arguments.from);
   StoppableWait wait(stop);
   SampleSitesHint hint(setup);
+  NewMessages seen;  // for --new-only
+  bool said_cut = false;
   int status = 0;
-  std::optional<Message> last_printed;  // for --new-only
   const RunOptions options{
       .stop = stop, .proxy = setup.proxy, .sessions = std::make_shared<SiteSessions>()};
   SlowDownWaits slow_down;  // a site that asked to be asked later is left alone till then
@@ -84,16 +114,34 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
     slow_down.note(setup.site.target, result);
     if (!result.site_answered()) {
       status = 1;
-    } else if (!wanted.takes(*result.message) ||
-               (arguments.new_only && result.message == last_printed)) {
-      print_report_line(cookie_bound_line(result), err);  // said even when the message is not
+      print_message_result(result, arguments.number, format_of(arguments), out, err);
+      hint.after(result.failure, err);
       continue;
     }
-    if (result.message) {
-      last_printed = result.message;
+    if (arguments.new_only && !said_cut && result.records_cut) {
+      said_cut = true;
+      print_report_line(cut_records_line(result), err);
     }
-    print_message_result(result, arguments.number, format_of(arguments), out, err);
-    hint.after(result.failure, err);
+    if (!arguments.new_only || !seen.started()) {
+      // What 'message' prints; with --new-only, the first answered fetch's,
+      // and every record on that page counts as seen.
+      if (arguments.new_only) {
+        seen.take(setup.site.target.definition.id, phone_number, result.records);
+      }
+      if (wanted.takes(*result.message)) {
+        print_message_result(result, arguments.number, format_of(arguments), out, err);
+      }
+      continue;
+    }
+    print_report_line(cookie_bound_line(result), err);
+    std::vector<Message> fresh;
+    for (Message& record :
+         seen.take(setup.site.target.definition.id, phone_number, result.records)) {
+      if (wanted.takes(record)) {
+        fresh.push_back(std::move(record));
+      }
+    }
+    print_each_message(fresh, arguments.number, format_of(arguments), out);
   }
   return status;
 }

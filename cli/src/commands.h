@@ -2,7 +2,8 @@
 
 // The commands of sms-fetch. Each returns the exit status: 0 when the site
 // answered, 1 when it did not; 'code' 0 once it printed a code, 3 when none
-// came.
+// came. What is new on a page, for 'watch --new-only' and 'code', is
+// decided by NewMessages (sites/new_messages.h), as in the window.
 
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +50,9 @@ int run_numbers(const Arguments& arguments, const FetchSetup& setup, std::ostrea
                 std::ostream& err);
 int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
                 std::ostream& err);
+// Every message of the page, in page order, those --from keeps.
+int run_inbox(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
+              std::ostream& err);
 // Ends early, with the status so far, once stop is requested: the wait
 // between fetches and a request in flight end at once.
 int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,

@@ -93,15 +93,31 @@ std::string rows_json(const std::vector<NumberRow>& rows) {
   return line_of(rows_value(rows));
 }
 
-std::string message_json(const std::string& phone_number, const Message& message) {
+namespace {
+
+json message_object(const std::string& phone_number, const Message& message) {
   const auto code = find_verification_code(message.content);
   const auto service = find_service(message.content);
-  return line_of({{"number", phone_number},
-                  {"source", ansi_to_utf8(message.source)},
-                  {"content", ansi_to_utf8(message.content)},
-                  {"time", ansi_to_utf8(message.time)},
-                  {"code", code ? json(ansi_to_utf8(code->code)) : json(nullptr)},
-                  {"service", service ? json(ansi_to_utf8(*service)) : json(nullptr)}});
+  return {{"number", phone_number},
+          {"source", ansi_to_utf8(message.source)},
+          {"content", ansi_to_utf8(message.content)},
+          {"time", ansi_to_utf8(message.time)},
+          {"code", code ? json(ansi_to_utf8(code->code)) : json(nullptr)},
+          {"service", service ? json(ansi_to_utf8(*service)) : json(nullptr)}};
+}
+
+}  // namespace
+
+std::string message_json(const std::string& phone_number, const Message& message) {
+  return line_of(message_object(phone_number, message));
+}
+
+std::string messages_json(const std::string& phone_number, const std::vector<Message>& messages) {
+  json list = json::array();
+  for (const Message& message : messages) {
+    list.push_back(message_object(phone_number, message));
+  }
+  return line_of(list);
 }
 
 std::string failure_json(const MessageRunResult& result) {

@@ -7,6 +7,7 @@
 //   rows     [{"index": 1, "country": "+86", "number": "13800000000"}, ...]
 //   message  {"number": "...", "source": "...", "content": "...", "time": "...",
 //             "code": "731508" or null, "service": "云途出行" or null}
+//   inbox    [message, ...]
 //   failure  {"interface": 3, "error": "connection", "line": "接口3：..."}
 //            (a site in no slot: "site": "its-id" in place of "interface")
 //            a number run adds the rows it got from the pages that did answer
@@ -33,6 +34,9 @@ std::string rows_json(const std::vector<NumberRow>& rows);
 
 // phone_number is the number as given on the command line, UTF-8.
 std::string message_json(const std::string& phone_number, const Message& message);
+
+// The messages of one page as one array of message objects.
+std::string messages_json(const std::string& phone_number, const std::vector<Message>& messages);
 
 // For a run whose site did not answer (site_answered() false).
 std::string failure_json(const MessageRunResult& result);

@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
       return sms::cli::run_numbers(arguments, *setup, std::cout, std::cerr);
     case sms::cli::Command::message:
       return sms::cli::run_message(arguments, *setup, std::cout, std::cerr);
+    case sms::cli::Command::inbox:
+      return sms::cli::run_inbox(arguments, *setup, std::cout, std::cerr);
     case sms::cli::Command::watch:
       return run_until_interrupted([&](std::stop_token stop) {
         return sms::cli::run_watch(arguments, *setup, std::cout, std::cerr, std::move(stop));

@@ -45,6 +45,27 @@ void print_message_result(const MessageRunResult& result, const std::string& pho
   print_report_line(cookie_bound_line(result), err);
 }
 
+void print_messages(const std::vector<Message>& messages, const std::string& phone_number,
+                    Format format, std::ostream& out) {
+  if (format == Format::json) {
+    out << messages_json(phone_number, messages);
+    out.flush();
+    return;
+  }
+  print_each_message(messages, phone_number, format, out);
+}
+
+void print_each_message(const std::vector<Message>& messages, const std::string& phone_number,
+                        Format format, std::ostream& out) {
+  std::string printed;
+  for (const Message& message : messages) {
+    printed += format == Format::json ? message_json(phone_number, message)
+                                      : printed_entry(phone_number, message);
+  }
+  out << printed;
+  out.flush();
+}
+
 void print_number_result(const NumberRunResult& result, Format format, std::ostream& out,
                          std::ostream& err) {
   if (format == Format::json) {

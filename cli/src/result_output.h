@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "site_settings.h"
 #include "sites/results.h"
@@ -15,7 +16,7 @@ namespace sms::cli {
 enum class Format { text, json };
 
 // A line about a run (code page 936, its line break dropped) on err; nothing
-// for "".
+// for an empty line.
 void print_report_line(const Text& line, std::ostream& err);
 
 // The message as a log entry or a JSON object on out; for a site that did
@@ -23,6 +24,15 @@ void print_report_line(const Text& line, std::ostream& err);
 // out as well. phone_number is the number as given, UTF-8.
 void print_message_result(const MessageRunResult& result, const std::string& phone_number,
                           Format format, std::ostream& out, std::ostream& err);
+
+// The messages of one page as log entries, or as one JSON array.
+void print_messages(const std::vector<Message>& messages, const std::string& phone_number,
+                    Format format, std::ostream& out);
+
+// Each message as a result of its own: a log entry, or a JSON object on a
+// line of its own.
+void print_each_message(const std::vector<Message>& messages, const std::string& phone_number,
+                        Format format, std::ostream& out);
 
 // The rows (tab-separated lines, or one JSON array) on out, and every line
 // the run gives people to read on err. With JSON, a run with pages

@@ -508,8 +508,8 @@ class DefinitionReader {
 
   MessageLayout read_layout(const toml::table& message) {
     check_keys(message, "message",
-               {"path", "method", "form_field", "headers", "decode_escapes", "block", "sender",
-                "content", "time"});
+               {"path", "method", "form_field", "headers", "decode_escapes", "block", "records",
+                "sender", "content", "time"});
     MessageLayout layout;
     if (const toml::node* escapes = message.get("decode_escapes")) {
       if (const auto* flag = escapes->as_boolean()) {
@@ -523,6 +523,9 @@ class DefinitionReader {
       if (const toml::table* table = table_of(*block, "message.block")) {
         layout.block = read_cut(*table, "message.block");
       }
+    }
+    if (const toml::node* records = message.get("records")) {
+      layout.records = text_of(*records, "message.records", true).value_or(Text());
     }
     layout.sender = read_field(message, "sender", "发信人");
     layout.content = read_field(message, "content", "内容");

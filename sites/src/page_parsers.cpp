@@ -89,35 +89,142 @@ std::optional<Text> apply_cut(const TextCut& cut, const Text& scope, std::string
   return piece;
 }
 
-MessagePageReading read_message(const MessageLayout& layout, const Text& page,
-                                std::vector<MissingMarker>* missing_markers) {
-  MissingMarkers missing(missing_markers);
-  std::optional<Text> unescaped;
-  if (layout.decode_escapes) {
-    unescaped = unicode_unescape(page);
-  }
-  const Text& answer = unescaped ? *unescaped : page;
-
-  std::optional<Text> block;
-  if (layout.block) {
-    block = apply_cut(*layout.block, answer, "message.block", missing);
-    if (!block) {
-      return {};  // no block: no field
+// The text the fields are cut from: the answer, its escapes decoded when the
+// layout asks, or the first block of it. Holds a text of its own only when
+// it had to make one.
+class MessageScope {
+ public:
+  MessageScope(const MessageLayout& layout, const Text& page, MissingMarkers& missing) {
+    if (layout.decode_escapes) {
+      unescaped_ = unicode_unescape(page);
     }
+    const Text& answer = unescaped_ ? *unescaped_ : page;
+    if (!layout.block) {
+      text_ = &answer;
+      return;
+    }
+    block_ = apply_cut(*layout.block, answer, "message.block", missing);
+    unescaped_.reset();  // the block is the one kept
+    text_ = block_ ? &*block_ : nullptr;
   }
-  const Text& scope = block ? *block : answer;
+
+  // nullptr when the layout has a block and the answer none: no field.
+  const Text* text() const { return text_; }
+
+ private:
+  std::optional<Text> unescaped_;
+  std::optional<Text> block_;
+  const Text* text_ = nullptr;
+};
+
+struct FieldsRead {
+  Message message;
+  FoundFields found;
+};
+
+FieldsRead fields_of(const std::optional<Text>& sender, const std::optional<Text>& content,
+                     const std::optional<Text>& time) {
+  return {Message{remove_spaces(sender.value_or(Text())), remove_spaces(content.value_or(Text())),
+                  trim_spaces(time.value_or(Text()))},
+          FoundFields{sender.has_value(), content.has_value(), time.has_value()}};
+}
+
+// The first message: each field from its first occurrence in the scope.
+FieldsRead read_first_message(const MessageLayout& layout, const Text& scope,
+                              MissingMarkers& missing) {
   const std::optional<Text> sender = apply_cut(layout.sender, scope, "message.sender", missing);
   const std::optional<Text> content = apply_cut(layout.content, scope, "message.content", missing);
   const std::optional<Text> time = apply_cut(layout.time, scope, "message.time", missing);
+  return fields_of(sender, content, time);
+}
 
+// A field of one record. A record holds no more than one message, so
+// search_after_last marks what may stand in the record beside it (an
+// advertising row in a table): the field is looked for ahead of the
+// record's first occurrence of that text, and only when it is not there,
+// after the last occurrence.
+std::optional<Text> apply_record_cut(const TextCut& cut, const Text& record) {
+  MissingMarkers nobody(nullptr);
+  if (cut.search_after_last.empty()) {
+    return apply_cut(cut, record, "", nobody);
+  }
+  TextCut within = cut;
+  within.search_after_last.clear();
+  const int first = find_text(record, cut.search_after_last);
+  if (first == -1) {
+    return apply_cut(within, record, "", nobody);
+  }
+  if (std::optional<Text> ahead =
+          apply_cut(within, record.substr(0, static_cast<std::size_t>(first - 1)), "", nobody)) {
+    return ahead;
+  }
+  const std::optional<Text> rest = after_last(record, cut.search_after_last);
+  return rest ? apply_cut(within, *rest, "", nobody) : std::nullopt;
+}
+
+FieldsRead read_record(const MessageLayout& layout, const Text& record) {
+  return fields_of(apply_record_cut(layout.sender, record),
+                   apply_record_cut(layout.content, record), apply_record_cut(layout.time, record));
+}
+
+// Every record of the scope, in one pass: a record runs from an occurrence
+// of the marker to the next one, and each is read on its own, so the work is
+// in proportion to the scope however many records it holds. incomplete, when
+// given, gets the records that lack a field.
+ParsedRecords read_records(const MessageLayout& layout, const Text& scope,
+                           std::vector<IncompleteRecord>* incomplete) {
+  ParsedRecords parsed;
+  const Text& marker = layout.records.empty() ? layout.sender.between.left : layout.records;
+  if (marker.empty()) {
+    return parsed;  // no definition the loader takes; nothing marks a record
+  }
+  const int marker_length = text_length(marker);
+  for (int at = find_text(scope, marker); at != -1;) {
+    const int next = find_text(scope, marker, at + marker_length);
+    const std::size_t begin = static_cast<std::size_t>(at - 1);
+    const std::size_t end = next == -1 ? scope.size() : static_cast<std::size_t>(next - 1);
+    FieldsRead record = read_record(layout, scope.substr(begin, end - begin));
+    at = next;
+    if (!record.found.any()) {
+      continue;  // a wrapper before the first record, an empty row: no message
+    }
+    if (parsed.records.size() == kMaxPageRecords) {
+      parsed.cut = true;
+      break;
+    }
+    parsed.records.push_back(std::move(record.message));
+    if (incomplete != nullptr && !record.found.all()) {
+      incomplete->push_back({parsed.records.size(), record.found});
+    }
+  }
+  return parsed;
+}
+
+struct MessagePageParts {
   MessagePageReading reading;
-  reading.message =
-      Message{remove_spaces(sender.value_or(Text())), remove_spaces(content.value_or(Text())),
-              trim_spaces(time.value_or(Text()))};
-  reading.sender_found = sender.has_value();
-  reading.content_found = content.has_value();
-  reading.time_found = time.has_value();
-  return reading;
+  ParsedRecords records;
+};
+
+// Both readings of a page; the markers missing from the first message, and
+// the records lacking a field, only when asked for.
+MessagePageParts read_message(const MessageLayout& layout, const Text& page, bool explain) {
+  MessagePageParts parts;
+  MessagePageReading& reading = parts.reading;
+  MissingMarkers missing(explain ? &reading.missing : nullptr);
+  const MessageScope scope(layout, page, missing);
+  if (scope.text() == nullptr) {
+    return parts;  // no block: no field
+  }
+  const FieldsRead first = read_first_message(layout, *scope.text(), missing);
+  reading.message = first.message;
+  reading.sender_found = first.found.sender;
+  reading.content_found = first.found.content;
+  reading.time_found = first.found.time;
+  parts.records =
+      read_records(layout, *scope.text(), explain ? &reading.incomplete_records : nullptr);
+  reading.record_count = parts.records.records.size();
+  reading.records_cut = parts.records.cut;
+  return parts;
 }
 
 // Rows top to bottom, numbered from 1, each number trimmed, within the
@@ -160,10 +267,14 @@ ParsedNumbers read_numbers(const NumberListShape& shape, const Text& page) {
 }  // namespace
 
 Text decode_page(const Bytes& body, PageCharset charset) {
+  return decode_page(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                     charset);
+}
+
+Text decode_page(std::string_view body, PageCharset charset) {
   // The body read as text ends at its first zero byte.
-  std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-  text = text.substr(0, text.find('\0'));
-  return charset == PageCharset::gbk ? gbk_to_ansi(text, true) : url_decode_view(text, true);
+  body = body.substr(0, body.find('\0'));
+  return charset == PageCharset::gbk ? gbk_to_ansi(body, true) : url_decode_view(body, true);
 }
 
 ParsedNumbers parse_numbers(const SiteDefinition& site, const Text& page) {
@@ -175,7 +286,11 @@ ParsedNumbers parse_numbers(int interface_number, const Text& page) {
 }
 
 Message parse_message(const SiteDefinition& site, const Text& page) {
-  return read_message(site.message_layout, page, nullptr).message;
+  MissingMarkers nobody(nullptr);
+  const MessageScope scope(site.message_layout, page, nobody);
+  return scope.text() == nullptr
+             ? Message{}
+             : read_first_message(site.message_layout, *scope.text(), nobody).message;
 }
 
 Message parse_message(int interface_number, const Text& page) {
@@ -193,11 +308,24 @@ NumberPageReading read_number_page(const SiteDefinition& site, const Text& page)
   return reading;
 }
 
+ParsedRecords parse_records(const SiteDefinition& site, const Text& page) {
+  MissingMarkers nobody(nullptr);
+  const MessageScope scope(site.message_layout, page, nobody);
+  return scope.text() == nullptr ? ParsedRecords{}
+                                 : read_records(site.message_layout, *scope.text(), nullptr);
+}
+
+ParsedRecords parse_records(int interface_number, const Text& page) {
+  return parse_records(built_in_definition(interface_number), page);
+}
+
+ParsedMessagePage parse_message_page(const SiteDefinition& site, const Text& page) {
+  MessagePageParts parts = read_message(site.message_layout, page, false);
+  return {std::move(parts.reading.message), std::move(parts.records)};
+}
+
 MessagePageReading read_message_page(const SiteDefinition& site, const Text& page) {
-  std::vector<MissingMarker> missing;
-  MessagePageReading reading = read_message(site.message_layout, page, &missing);
-  reading.missing = std::move(missing);
-  return reading;
+  return read_message(site.message_layout, page, true).reading;
 }
 
 }  // namespace sms

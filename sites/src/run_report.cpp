@@ -244,6 +244,14 @@ Text failure_line(const MessageRunResult& result) {
   return no_answer_line(site_label(result), result.failure, false);
 }
 
+Text cut_records_line(const MessageRunResult& result) {
+  if (!result.records_cut) {
+    return {};
+  }
+  return concat_text(site_label(result), "：这个号码的网页上短信过多，只读取了最新的"_gbk,
+                     number_to_text(static_cast<double>(result.records.size())), "条。\r\n"_gbk);
+}
+
 Text program_error_line(int interface_number, RunKind kind) {
   return concat_text(
       interface_name(interface_number), "：程序出错，"_gbk,

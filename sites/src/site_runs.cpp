@@ -42,7 +42,10 @@ MessageRunResult fetch_message_of(const SiteDefinition& site, const Text& base_u
   const detail::FetchedPage page = run.message_page(phone_number);
   MessageRunResult result = run.message_result(page);
   if (page.answered()) {
-    result.message = parse_message(site, page.text);
+    ParsedMessagePage parsed = parse_message_page(site, page.text);
+    result.message = std::move(parsed.first);
+    result.records = std::move(parsed.records.records);
+    result.records_cut = parsed.records.cut;
   }
   return result;
 }

@@ -101,6 +101,7 @@ std::string definition_data(const SiteDefinition& site) {
       << "              .decode_escapes = " << boolean(site.message_layout.decode_escapes) << ",\n"
       << "              .block = "
       << (site.message_layout.block ? cut(*site.message_layout.block) : "std::nullopt") << ",\n"
+      << "              .records = " << literal(site.message_layout.records) << ",\n"
       << "              .sender = " << cut(site.message_layout.sender) << ",\n"
       << "              .content = " << cut(site.message_layout.content) << ",\n"
       << "              .time = " << cut(site.message_layout.time) << ",\n"

@@ -112,6 +112,39 @@ class NotificationTest : public CodeDeliveryTest {
   std::unique_ptr<NotificationServer> server_;
 };
 
+// One message block of interface 1's layout.
+std::string message_block(const std::string& source, const std::string& content,
+                          const std::string& time) {
+  return "<div class=\"header-phone\">" + source + "</div><div class=\"msg-body\">" + content +
+         "</div><div class=\"header-time\">" + time + "</div>\n";
+}
+
+// Two messages land on the number between two polls, the code in the older
+// one: it is notified and copied all the same, once, though the log shows
+// the newer one.
+TEST_F(NotificationTest, TwoMessagesInOneTickTheCodeOfTheOlderIsDeliveredOnce) {
+  open_window(CodeSettings{.copy = true}, bus_.connect("window"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  set_message("1069051673214", "【云途出行】验证码 482913，5分钟内有效。");
+  start_polling();
+  ASSERT_TRUE(polled(2));
+
+  const std::string old_block =
+      message_block("1069051673214", "【云途出行】验证码 482913，5分钟内有效。", "T");
+  site_.set_page(kPath, "<!--End Share-->" +
+                            message_block("10655", "您的快递已到驿站，请及时取件。", "T") +
+                            message_block("10690329118", "【青橙商城】您的验证码是 730215。", "T") +
+                            old_block + "<!--End Share-->");
+  message_ = Message{"10655", remove_spaces(utf8_to_ansi("您的快递已到驿站，请及时取件。")), "T"};
+  ASSERT_TRUE(notified(1));
+  EXPECT_EQ(server_->received().front().summary, QStringLiteral("青橙商城 · 13800000001"));
+  EXPECT_TRUE(wait_until([] { return clipboard_text() == QStringLiteral("730215"); }))
+      << clipboard_text().toStdString();
+
+  ASSERT_TRUE(polled(2));  // the same page twice more: nothing new
+  EXPECT_EQ(notifications(), 1u);
+}
+
 TEST_F(NotificationTest, OnlyANewMessageWithACodeRaisesOneAndItsActionCopiesTheCode) {
   open_window(CodeSettings{}, bus_.connect("window"));
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));

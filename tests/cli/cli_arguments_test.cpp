@@ -164,7 +164,7 @@ TEST(CliArguments, Rejected) {
       {{"message", "-i", "1", "-n"}, "'-n' needs a value"},
       {{"code", "-i", "1", "-n", "1", "--timeout"}, "'--timeout' needs a value"},
       {{"watch", "-i", "1", "-n", "1", "--count"}, "'--count' needs a value"},
-      {{"numbers", "-i", "1", "-n", "170"}, "-n belongs to 'message', 'watch' and 'code'"},
+      {{"numbers", "-i", "1", "-n", "170"}, "-n belongs to 'message', 'inbox', 'watch' and 'code'"},
       {{"numbers", "-i", "1", "-n170"}, "-n belongs to"},
       {{"numbers", "-i", "1", "-i", "2"}, "given twice"},
       {{"numbers", "-i", "1", "--interface", "2"}, "given twice"},
@@ -235,7 +235,7 @@ TEST(CliArguments, Rejected) {
        "--page reads the page of one site"},
       {{"check", "-i", "1", "--page", "/dev/null", "--as", "numbers", "--json"}, "excludes"},
       {{"numbers", "-i", "1", "--from", "Telegram"},
-       "--from belongs to 'message', 'watch' and 'code'"},
+       "--from belongs to 'message', 'inbox', 'watch' and 'code'"},
       {{"code", "-i", "1", "-n", "170", "--from", ""}, "must not be empty"},
       {{"code", "-i", "1", "-n", "170", "--from="}, "must not be empty"},
       {{"code", "-i", "1", "-n", "170", "--from", "a", "--from", "b"}, "given twice"},
@@ -265,6 +265,8 @@ TEST(CliArguments, HelpText) {
             "                         [--json]\n"
             "       sms-fetch message (-i N | --site ID) -n NUMBER [--base-url URL]\n"
             "                         [--config FILE] [--from TEXT] [--json]\n"
+            "       sms-fetch inbox (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                       [--config FILE] [--from TEXT] [--json]\n"
             "       sms-fetch watch (-i N | --site ID) -n NUMBER [--base-url URL]\n"
             "                       [--config FILE] [--from TEXT] [--count K] [--new-only]\n"
             "                       [--json]\n"
@@ -285,9 +287,11 @@ TEST(CliArguments, HelpText) {
             "              country and phone number separated by tabs, top row first\n"
             "  message     print the first message of NUMBER as a log entry (with\n"
             "              --from, nothing when it is another's)\n"
+            "  inbox       print every message on the page of NUMBER, newest first, each\n"
+            "              as a log entry\n"
             "  watch       fetch the first message of NUMBER every 4 seconds, K times or\n"
             "              until interrupted (Ctrl+C)\n"
-            "  code        fetch the first message of NUMBER at once and then every 4\n"
+            "  code        fetch the messages of NUMBER at once and then every 4\n"
             "              seconds until one holds a verification code; print the code\n"
             "              alone on one line\n"
             "  sites       list every site, one per line: id, name, slot (the interface\n"
@@ -309,17 +313,18 @@ TEST(CliArguments, HelpText) {
             "  --config FILE       the settings file (default:\n"
             "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
             "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
-            "  --from TEXT         message, watch, code: only a message whose service,\n"
-            "                      sender or text holds TEXT (case and width of letters\n"
-            "                      ignored)\n"
+            "  --from TEXT         message, inbox, watch, code: only a message whose\n"
+            "                      service, sender or text holds TEXT (case and width of\n"
+            "                      letters ignored)\n"
             "  --json              numbers, message, watch, check: print each result as\n"
-            "                      one line of JSON; sites: the list as one JSON array\n"
+            "                      one line of JSON; inbox: the messages as one JSON array;\n"
+            "                      sites: the list as one JSON array\n"
             "  --count K           watch: stop after K fetches\n"
-            "  --new-only          watch: print a message only when it differs from the\n"
-            "                      one printed before\n"
+            "  --new-only          watch: print the first message, then only the messages\n"
+            "                      not seen before, oldest first\n"
             "  --timeout SECONDS   code: give up after SECONDS (default 120; 0: the first\n"
             "                      fetch only)\n"
-            "  --since-now         code: take no code from the message the first fetch\n"
+            "  --since-now         code: take no code from the messages the first fetch\n"
             "                      finds; wait for a new message\n"
             "  ID                  sites show: the site's id\n"
             "  --page FILE         check: a page saved from the site, UTF-8\n"

@@ -59,9 +59,8 @@ TEST(SmsFetchCodeOnePage, NoCodeAtTheFirstFetchExitsWithThree) {
   EXPECT_EQ(site.requests().size(), 1u);
 }
 
-// The message there at the start is not taken; the first one seen was
-// answered only at the second fetch, and a message differs from it even when
-// only its time does.
+// The message there at the start is not taken, even when the site writes its
+// time anew; the first one seen was answered only at the second fetch.
 TEST(SmsFetchCodeOnePage, SinceNowWaitsForAMessageOtherThanTheFirstSeen) {
   std::atomic<int> requests{0};
   ScriptedServer site([&requests](const std::string&) -> std::optional<std::string> {
@@ -71,14 +70,15 @@ TEST(SmsFetchCodeOnePage, SinceNowWaitsForAMessageOtherThanTheFirstSeen) {
       case 2:
         return interface1_message_page("1069", "验证码111111，5分钟内有效。", "08:30:05");
       default:
-        return interface1_message_page("1069", "验证码111111，5分钟内有效。", "08:31:40");
+        return interface1_inbox_page({{"1069", "验证码222222，5分钟内有效。", "08:31:40"},
+                                      {"1069", "验证码111111，5分钟内有效。", "08:31:40"}});
     }
   });
   const auto start = Clock::now();
   const auto result = run_child(kSmsFetch, {"code", "-i", "1", "-n", "17000000001", "--base-url",
                                             site.base_url(), "--since-now"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "111111\n");
+  EXPECT_EQ(result.out, "222222\n");
   EXPECT_EQ(result.err, "sms-fetch: 接口1：网站没有响应（连接失败），未能获取短信。\n");
   EXPECT_EQ(requests, 3);
   EXPECT_GE(Clock::now() - start, 8s) << "fetches come every 4 s";

@@ -190,7 +190,7 @@ TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
   ASSERT_EQ(lines.size(), 4u) << result.out;
   const std::regex working_line(
       "working: works; list: HTTP 200 in [0-9]+ ms, 2 numbers; message of 17000000001: HTTP 200 "
-      "in [0-9]+ ms, sender, content and time found");
+      "in [0-9]+ ms, sender, content and time found, 1 record");
   EXPECT_TRUE(std::regex_match(lines[0], working_line)) << lines[0];
   EXPECT_EQ(lines[1], "dead: no answer; list: no answer (connection)");
   const std::regex error_line(
@@ -199,7 +199,8 @@ TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
   EXPECT_TRUE(std::regex_match(lines[2], error_line)) << lines[2];
   const std::regex changed_line(
       "changed: layout no longer fits; list: HTTP 200 in [0-9]+ ms, 2 numbers; message of "
-      "17000000001: HTTP 200 in [0-9]+ ms, content and time found, sender not; not found: "
+      "17000000001: HTTP 200 in [0-9]+ ms, content and time found, sender not, no records; not "
+      "found: "
       "message\\.sender\\.left \"header-phone\\\\\">\"");
   EXPECT_TRUE(std::regex_match(lines[3], changed_line)) << lines[3];
 
@@ -219,6 +220,8 @@ TEST_F(SmsFetchSites, CheckTellsWhichSitesWorkAndWhyNot) {
   EXPECT_EQ(layout["message"]["number"], "17000000001");
   EXPECT_EQ(layout["message"]["found"],
             nlohmann::json({{"sender", false}, {"content", true}, {"time", true}}));
+  EXPECT_EQ(layout["message"]["records"],
+            nlohmann::json::parse(R"({"count": 0, "cut": false, "incomplete": []})"));
   EXPECT_EQ(
       layout["message"]["missing"],
       nlohmann::json::parse(R"([{"key": "message.sender.left", "marker": "header-phone\">"}])"));
@@ -252,8 +255,8 @@ TEST_F(SmsFetchSites, CheckReadsASavedPage) {
   EXPECT_EQ(fields.status, 1);
   EXPECT_EQ(lines_of(fields.out),
             (std::vector<std::string>{"interface1 on " + message +
-                                          ": content and time found, sender not; not found: "
-                                          "message.sender.left \"header-phone\\\">\"",
+                                          ": content and time found, sender not, no records; not "
+                                          "found: message.sender.left \"header-phone\\\">\"",
                                       "sender\t", "content\t验证码1357", "time\t08:30"}));
 
   // Mended, the definition reads the page whole.
@@ -261,7 +264,22 @@ TEST_F(SmsFetchSites, CheckReadsASavedPage) {
   const auto mended = fetch({"check", "-i", "1", "--page", message, "--as", "message"});
   EXPECT_EQ(mended.status, 0);
   EXPECT_EQ(lines_of(mended.out)[0],
-            "interface1 on " + message + ": sender, content and time found");
+            "interface1 on " + message + ": sender, content and time found, 1 record");
+
+  // Every record is read; those that lack a field are named.
+  std::string page =
+      interface1_inbox_page({{"A", "one", "1"}, {"B", "two", ""}, {"C", "three", "3"}});
+  const std::string no_time = "<div class=\"header-time\"></div>";
+  page.replace(page.find(no_time), no_time.size(), "");
+  for (std::size_t at; (at = page.find("header-phone")) != std::string::npos;) {
+    page.replace(at, std::string("header-phone").size(), "header-from");  // as mended above
+  }
+  const std::string inbox = folder_.write("inbox.html", page).string();
+  const auto records = fetch({"check", "-i", "1", "--page", inbox, "--as", "message"});
+  EXPECT_EQ(records.status, 0) << records.err;
+  EXPECT_EQ(lines_of(records.out)[0],
+            "interface1 on " + inbox +
+                ": sender, content and time found, 3 records (record 2 lacks the time)");
 }
 
 // Nothing listens at the build's address of interface 1 (the sample sites

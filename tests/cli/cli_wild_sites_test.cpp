@@ -69,7 +69,7 @@ TEST_F(SmsFetchWild, GbkPagesAndWhatTheCheckSaysOfACharsetLeftOut) {
     EXPECT_EQ(works.status, 0);
     EXPECT_EQ(works.out, std::string(id) +
                              ": works; list: HTTP 200 in N ms, 2 numbers; message of 17000000001: "
-                             "HTTP 200 in N ms, sender, content and time found\n");
+                             "HTTP 200 in N ms, sender, content and time found, 1 record\n");
   }
 
   const auto unset = check("gbk-unset");
@@ -77,7 +77,7 @@ TEST_F(SmsFetchWild, GbkPagesAndWhatTheCheckSaysOfACharsetLeftOut) {
   EXPECT_EQ(
       unset.out,
       "gbk-unset: layout no longer fits; list: HTTP 200 in N ms, 2 numbers; message of "
-      "17000000001: HTTP 200 in N ms, no field found; not found: message.sender.left "
+      "17000000001: HTTP 200 in N ms, no field found, no records; not found: message.sender.left "
       "\"发信人：\", message.content.left \"内容：\" and message.time.left \"时间：\"; the list "
       "declares "
       "charset gbk (in its Content-Type header): set charset = \"gbk\" in the definition; the "
@@ -111,15 +111,16 @@ TEST_F(SmsFetchWild, ASavedGbkPageIsCheckedInTheDefinitionsCharset) {
           .string();
   const auto read = fetch({"check", "--site", "gbk", "--page", page, "--as", "message"});
   EXPECT_EQ(read.status, 0);
-  EXPECT_EQ(read.out, "gbk on " + page +
-                          ": sender, content and time found\nsender\t1069\ncontent\t验证码731508\n"
-                          "time\t08:30\n");
+  EXPECT_EQ(read.out,
+            "gbk on " + page +
+                ": sender, content and time found, 1 record\nsender\t1069\ncontent\t验证码731508\n"
+                "time\t08:30\n");
   const auto unset = fetch({"check", "--site", "gbk-unset", "--page", page, "--as", "message"});
   EXPECT_EQ(unset.status, 1);
   EXPECT_EQ(
       lines_of(unset.out).front(),
       "gbk-unset on " + page +
-          ": no field found; not found: message.sender.left \"发信人：\", "
+          ": no field found, no records; not found: message.sender.left \"发信人：\", "
           "message.content.left \"内容：\" and message.time.left \"时间：\"; the page declares "
           "charset gb2312 (in a <meta> tag): set charset = \"gbk\" in the definition");
 }
@@ -136,8 +137,15 @@ TEST_F(SmsFetchWild, ASessionLastsTheCommandAndIsStartedAgainWhenItExpires) {
   EXPECT_EQ(works.status, 0) << works.out;
   EXPECT_EQ(works.out,
             "session: works; list: HTTP 200 in N ms, 2 numbers; message of 17000000001: HTTP 200 "
-            "in N ms, sender, content and time found\n");
+            "in N ms, sender, content and time found, 1 record\n");
   EXPECT_EQ(lasting.cookies_given(), 1);
+  // Without its session the site refuses the list.
+  std::string without = lasting.definition();
+  without.erase(without.find("\n[session]"));
+  define("no-session", without);
+  EXPECT_EQ(check("no-session").out,
+            "no-session: error page; list: HTTP 403 in N ms, no numbers; not found: "
+            "numbers.number.left \"+86\"\n");
 
   ChildProcess lasting_watch(
       "/usr/bin/env", {"XDG_CONFIG_HOME=" + folder_.path().string(), kSmsFetch, "watch", "--site",
@@ -166,7 +174,15 @@ TEST_F(SmsFetchWild, APageThatWantsItsHeaders) {
   EXPECT_EQ(message.out, entry());
   EXPECT_EQ(check("headers").out,
             "headers: works; list: HTTP 200 in N ms, 2 numbers; message of 17000000001: HTTP 200 "
-            "in N ms, sender, content and time found\n");
+            "in N ms, sender, content and time found, 1 record\n");
+  std::string without = site.definition();
+  without.erase(without.find("headers = "), without.find("sender = ") - without.find("headers = "));
+  define("no-headers", without);
+  EXPECT_EQ(
+      check("no-headers").out,
+      "no-headers: error page; list: HTTP 200 in N ms, 2 numbers; message of 17000000001: "
+      "HTTP 403 in N ms, no field found, no records; not found: message.sender.left \"发信人：\", "
+      "message.content.left \"内容：\" and message.time.left \"时间：\"\n");
 }
 
 // watch asks the site again only once its Retry-After is over, the site's

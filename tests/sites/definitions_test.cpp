@@ -16,12 +16,14 @@ namespace sms::test {
 namespace {
 
 MarkerPair pair_of(const std::string& left, const std::string& right) {
-  return {gbk(left), gbk(right)};
+  return {.left = gbk(left), .right = gbk(right)};
 }
 
 TextCut cut_of(const std::string& left, const std::string& right,
                const std::string& search_after_last = "", const std::string& keep_after_last = "") {
-  return {gbk(search_after_last), pair_of(left, right), gbk(keep_after_last)};
+  return {.search_after_last = gbk(search_after_last),
+          .between = pair_of(left, right),
+          .keep_after_last = gbk(keep_after_last)};
 }
 
 std::vector<std::string> index_paths() {
@@ -34,37 +36,42 @@ std::vector<std::string> index_paths() {
 
 // What the four interfaces did before they were files, key for key.
 TEST(BuiltInDefinitions, SayWhatTheFourInterfacesDo) {
-  const MessageLayout block_layout{false, cut_of("<!--End Share-->", "<!--End Share-->"),
-                                   cut_of("header-phone\">", "<"), cut_of("msg-body\">", "<"),
-                                   cut_of("header-time\">", "<")};
-  const MessageRequest info_page{false, "/info/86", ".html", ""};
+  const MessageLayout block_layout{.block = cut_of("<!--End Share-->", "<!--End Share-->"),
+                                   .sender = cut_of("header-phone\">", "<"),
+                                   .content = cut_of("msg-body\">", "<"),
+                                   .time = cut_of("header-time\">", "<")};
+  const MessageRequest info_page{.path_before = "/info/86", .path_after = ".html"};
   const std::vector<SiteDefinition> expected{
-      {"interface1",
-       "接口1",
-       "",
-       {{"/"}, pair_of("+86", "</h3>"), gbk("+86"), std::nullopt},
-       info_page,
-       block_layout},
-      {"interface2",
-       "接口2",
-       "",
-       {{"/"}, pair_of("PhoNum\":\"", "\""), "", pair_of("code\":\"", "\"")},
-       {true, "/admin/redis/smslistSB.php", "", "PhoNum"},
-       {true, std::nullopt, cut_of("smsNumber\":\"", "\""), cut_of("smsContent\":\"", "\""),
-        cut_of("smsDate\":\"", "\"")}},
-      {"interface3",
-       "接口3",
-       "",
-       {{"/"}, pair_of("+86", "<"), gbk(" +86"), std::nullopt},
-       {false, "/receive-freesms-86", ".html", ""},
-       {false, std::nullopt, cut_of("电话号码:", "<", "", ">"),
-        cut_of("短信内容", "<", "链接广告", ">"), cut_of("diff_time(\"", "\"")}},
-      {"interface4",
-       "接口4",
-       "",
-       {index_paths(), pair_of("+86", "<"), gbk(" +86"), std::nullopt},
-       info_page,
-       block_layout},
+      {.id = "interface1",
+       .name = "接口1",
+       .numbers = {.pages = {"/"}, .number = pair_of("+86", "</h3>"), .country = gbk("+86")},
+       .message_request = info_page,
+       .message_layout = block_layout},
+      {.id = "interface2",
+       .name = "接口2",
+       .numbers = {.pages = {"/"},
+                   .number = pair_of("PhoNum\":\"", "\""),
+                   .country_codes = pair_of("code\":\"", "\"")},
+       .message_request = {.post = true,
+                           .path_before = "/admin/redis/smslistSB.php",
+                           .form_field = "PhoNum"},
+       .message_layout = {.decode_escapes = true,
+                          .records = gbk("{\""),
+                          .sender = cut_of("smsNumber\":\"", "\""),
+                          .content = cut_of("smsContent\":\"", "\""),
+                          .time = cut_of("smsDate\":\"", "\"")}},
+      {.id = "interface3",
+       .name = "接口3",
+       .numbers = {.pages = {"/"}, .number = pair_of("+86", "<"), .country = gbk(" +86")},
+       .message_request = {.path_before = "/receive-freesms-86", .path_after = ".html"},
+       .message_layout = {.sender = cut_of("电话号码:", "<", "", ">"),
+                          .content = cut_of("短信内容", "<", "链接广告", ">"),
+                          .time = cut_of("diff_time(\"", "\"")}},
+      {.id = "interface4",
+       .name = "接口4",
+       .numbers = {.pages = index_paths(), .number = pair_of("+86", "<"), .country = gbk(" +86")},
+       .message_request = info_page,
+       .message_layout = block_layout},
   };
   for (int slot = 1; slot <= 4; ++slot) {
     SCOPED_TRACE(slot);
@@ -105,7 +112,8 @@ method = "POST"
 path = "/api/sms"
 form_field = "phone[]"
 decode_escapes = true
-block = { search_after_last = "<!-- ad -->", left = "<li>", right = "</li>", keep_after_last = "#" }
+block = { search_after_last = "<!-- ad -->", left = "<ul>", right = "</ul>", keep_after_last = "#" }
+records = "<li>"
 
 [message.sender]
 left = "from:"
@@ -126,16 +134,19 @@ TEST(Definitions, EveryKeyIsTaken) {
   const LoadedDefinition loaded = parse_definition("example", kEveryKey, "example.toml");
   ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
   const SiteDefinition expected{
-      "example",
-      "示例站",
-      "https://sms.example.org/mirror",
-      {{"/list?page=1", "/list?page=2"},
-       pair_of("<b class='n'>", "</b>"),
-       "",
-       pair_of("data-cc=\"", "\"")},
-      {true, "/api/sms", "", "phone[]"},
-      {true, cut_of("<li>", "</li>", "<!-- ad -->", "#"), cut_of("from:", ";"),
-       cut_of("text:", ";", "", "]"), cut_of("(", ")", "@")}};
+      .id = "example",
+      .name = "示例站",
+      .base_url = "https://sms.example.org/mirror",
+      .numbers = {.pages = {"/list?page=1", "/list?page=2"},
+                  .number = pair_of("<b class='n'>", "</b>"),
+                  .country_codes = pair_of("data-cc=\"", "\"")},
+      .message_request = {.post = true, .path_before = "/api/sms", .form_field = "phone[]"},
+      .message_layout = {.decode_escapes = true,
+                         .block = cut_of("<ul>", "</ul>", "<!-- ad -->", "#"),
+                         .records = gbk("<li>"),
+                         .sender = cut_of("from:", ";"),
+                         .content = cut_of("text:", ";", "", "]"),
+                         .time = cut_of("(", ")", "@")}};
   EXPECT_EQ(*loaded.definition, expected);
   EXPECT_EQ(loaded.definition->slot(), 0);
 }
@@ -156,7 +167,7 @@ time = { left = "e", right = "f" }
   const LoadedDefinition loaded = parse_definition("query-site", text, "q.toml");
   ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
   EXPECT_EQ(loaded.definition->message_request,
-            (MessageRequest{false, "/sms?to=", "&lang=zh", ""}));
+            (MessageRequest{.path_before = "/sms?to=", .path_after = "&lang=zh"}));
   EXPECT_EQ(loaded.definition->numbers.country, "");
 }
 
@@ -229,6 +240,12 @@ std::vector<BadDefinition> bad_definitions() {
             "sender = { left = \"\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
             "time = { left = \"t\", right = \"<\" }\n"),
        9, "message.sender.left: a marker must not be empty"},
+      {"EmptyRecordsMarker", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nrecords = \"\"\n"), 9,
+       "message.records: a marker must not be empty"},
+      {"RecordsMarkerNotAString", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nrecords = [\"<li>\"]\n"), 9,
+       "message.records must be a quoted string"},
       {"MarkerNotAString", "s",
        with(&Parts::fields,
             "sender = { left = \"s\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +30,7 @@
 
 class QCloseEvent;
 class QLabel;
+class QPoint;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,7 +40,7 @@ namespace sms {
 
 class CodeClipboard;
 class DesktopNotifications;
-class FreshMessages;
+class NewMessages;
 class LogBox;
 class NumberList;
 class RunInbox;
@@ -148,6 +150,11 @@ class MainWindow : public QWidget {
   // in a slice at a time, so the window stays responsive).
   int rows_waiting() const;
 
+  // "查看全部短信": opens a dialog with every message on the page of
+  // phone_number at the site radio button interface_number picks, and loads
+  // it. The context menus of 超级列表框1 and 日志框 offer it.
+  void show_inbox(int interface_number, const Text& phone_number);
+
   // Ends the window's work: stops polling, drops every result still on its
   // way, stops the window's own requests in flight and waits for every run.
   // Requests of anyone else in the process go on. Called when the window
@@ -169,6 +176,9 @@ class MainWindow : public QWidget {
   void on_number_list_clicked();
   void on_polling_toggle_clicked();
   void on_polling_tick();
+  // The context menus: the list's, and the log's standard one with ours.
+  void on_number_list_menu(const QPoint& position);
+  void on_log_box_menu(const QPoint& position);
 
   // The first checked radio button in the order 1..4, or 0.
   int checked_interface() const;
@@ -199,9 +209,16 @@ class MainWindow : public QWidget {
   // result of a later tick is there already.
   bool take_turn(const MessagePoll& poll);
 
-  // A message just logged: when it is fresh and holds a code from whom the
-  // settings wait for, the code is notified and copied as they say.
-  void deliver_if_fresh(const MessagePoll& poll, const Message& message);
+  // The records of a page just logged: each one new since polling started
+  // that holds a code from whom the settings wait for is notified and copied
+  // as they say, the oldest first.
+  void deliver_fresh_codes(const MessagePoll& poll, const MessageRunResult& result);
+  void deliver_code(const Text& phone_number, const Message& message);
+  // Loads a number's page for a dialog, on a worker run the window owns:
+  // done gets the result on the window's thread, unless stop or the window's
+  // own stop was requested first.
+  void start_page_load(int interface_number, const Text& phone_number, std::stop_token stop,
+                       std::function<void(MessageRunResult)> done);
   void copy_code(const QString& code);
   void say_notifications_unavailable(const QString& reason);
   // Puts the next slice of the waiting rows into the list.
@@ -231,7 +248,8 @@ class MainWindow : public QWidget {
   unsigned long long message_polls_ = 0;
   unsigned long long last_poll_shown_ = 0;
   // Fresh codes and where they go.
-  std::unique_ptr<FreshMessages> fresh_messages_;
+  std::unique_ptr<NewMessages> fresh_messages_;
+  bool said_records_cut_ = false;  // since polling started
   DesktopNotifications* notifications_ = nullptr;
   CodeClipboard* clipboard_ = nullptr;
   bool said_notifications_unavailable_ = false;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the runs of a site give back: the rows of a number list, the
-// first message of a number's page, and the pages that brought no HTTP
-// response at all. Texts are code page 936; turning them into what people
+// messages of a number's page, and the pages that brought no HTTP response
+// at all. Texts are code page 936; turning them into what people
 // read is each front's business (see run_report.h).
 
 #include <chrono>
@@ -44,13 +44,25 @@ struct ParsedNumbers {
 inline constexpr std::size_t kMaxListRows = 100000;
 inline constexpr std::size_t kMaxListBytes = 16 * 1024 * 1024;
 
-// The first message of a number's page: sender, content, time.
+// A message of a number's page: sender, content, time.
 struct Message {
   Text source;
   Text content;
   Text time;
 
   bool operator==(const Message&) const = default;
+};
+
+// The most records read from one page: the first ones, which the sites list
+// newest first. Far more than any site shows, and a bound on what a page
+// made of nothing but record markers can cost.
+inline constexpr std::size_t kMaxPageRecords = 1000;
+
+// Every message of a page, in page order; cut says that more were there and
+// only the first kMaxPageRecords are kept.
+struct ParsedRecords {
+  std::vector<Message> records;
+  bool cut = false;
 };
 
 // A page that brought no page to read: no response, or an answer that
@@ -95,7 +107,13 @@ struct MessageRunResult {
   int interface_number = 1;  // as in NumberRunResult
   std::string site_id;
   Text site_name;
-  std::optional<Message> message;  // none when the page brought no page to read
+  // The page's first message, as the log shows it: each field from its first
+  // occurrence. None when the page brought no page to read.
+  std::optional<Message> message;
+  // Every message of the page, in page order (newest first), each cut from
+  // its own record; empty when the page brought no response or holds none.
+  std::vector<Message> records;
+  bool records_cut = false;  // the page held more than kMaxPageRecords
   HttpFailure failure = HttpFailure::none;
   int status = 0;                // the HTTP status of the page; 0 without a response
   std::chrono::seconds wait{};   // rate_limited: as in NumberRunResult

@@ -60,6 +60,10 @@ std::vector<Text> number_run_lines(const NumberRunResult& result);
 // that refused an option: the line names the option and the libcurl.
 Text failure_line(const MessageRunResult& result);
 
+// "接口1：这个号码的网页上短信过多，只读取了最新的1000条。\r\n" when the page
+// held more records than are read; "" otherwise.
+Text cut_records_line(const MessageRunResult& result);
+
 enum class RunKind { numbers, message };
 
 // "接口1：程序出错，未能获取号码。\r\n": a run that failed inside the

@@ -8,6 +8,9 @@
 //
 // Markers are code page 936 texts matched exactly, byte for byte on the
 // characters of the page as decoded (percent escapes decoded, UTF-8 converted).
+//
+// Every member has a default initializer, so a definition written in code
+// names only what it sets: {.left = "+86", .right = "<"}.
 
 #include <optional>
 #include <string>
@@ -20,8 +23,8 @@ namespace sms {
 
 // A piece of text between a left and the next right marker.
 struct MarkerPair {
-  Text left;
-  Text right;
+  Text left{};
+  Text right{};
 
   bool operator==(const MarkerPair&) const = default;
 };
@@ -31,9 +34,9 @@ struct MarkerPair {
 // given, and then cut down to what follows the last keep_after_last in the
 // piece when that is given. A marker of a step not taken is "".
 struct TextCut {
-  Text search_after_last;
-  MarkerPair between;
-  Text keep_after_last;
+  Text search_after_last{};
+  MarkerPair between{};
+  Text keep_after_last{};
 
   bool operator==(const TextCut&) const = default;
 };
@@ -58,10 +61,10 @@ struct HeaderSetting {
 // country_codes, the texts cut from between those markers, paired with the
 // numbers from the end of the page (the last number gets the last code).
 struct NumberListShape {
-  std::vector<std::string> pages;  // paths from "/", each after the base URL
-  MarkerPair number;
-  Text country;
-  std::optional<MarkerPair> country_codes;
+  std::vector<std::string> pages{};  // paths from "/", each after the base URL
+  MarkerPair number{};
+  Text country{};
+  std::optional<MarkerPair> country_codes{};
   std::vector<HeaderSetting> headers{};  // of every number page's request
 
   bool operator==(const NumberListShape&) const = default;
@@ -72,24 +75,31 @@ struct NumberListShape {
 // form_field=number to base + path_before.
 struct MessageRequest {
   bool post = false;
-  std::string path_before;
-  std::string path_after;  // GET only
-  std::string form_field;  // POST only, ASCII
+  std::string path_before{};
+  std::string path_after{};  // GET only
+  std::string form_field{};  // POST only, ASCII
   std::vector<HeaderSetting> headers{};
 
   bool operator==(const MessageRequest&) const = default;
 };
 
-// Where the first message stands on the answer. With decode_escapes the
-// \uXXXX (and %uXXXX, %XX) escapes of the answer are decoded first; with a
-// block the fields are cut from the first block alone. The sender and the
-// content lose every space, the time the spaces at its ends.
+// Where the messages stand on the answer. With decode_escapes the \uXXXX
+// (and %uXXXX, %XX) escapes of the answer are decoded first; with a block
+// everything is cut from the first block alone. The sender and the content
+// lose every space, the time the spaces at its ends.
+//
+// The page is read two ways. Its first message, as the log shows it: each
+// field cut from its first occurrence in the block (or the answer). And its
+// records, every message on it: a record begins at each occurrence of
+// records (when empty, of the sender's left marker) and runs to the next,
+// and its fields are cut from the record alone.
 struct MessageLayout {
   bool decode_escapes = false;
-  std::optional<TextCut> block;
-  TextCut sender;
-  TextCut content;
-  TextCut time;
+  std::optional<TextCut> block{};
+  Text records{};
+  TextCut sender{};
+  TextCut content{};
+  TextCut time{};
 
   bool operator==(const MessageLayout&) const = default;
 };
@@ -106,12 +116,12 @@ struct SessionSettings {
 };
 
 struct SiteDefinition {
-  std::string id;        // the file's name without ".toml"
-  std::string name;      // UTF-8, for people: "接口1", "My mirror"
-  std::string base_url;  // in its usual form (check_base_url); "" when the file gives none
-  NumberListShape numbers;
-  MessageRequest message_request;
-  MessageLayout message_layout;
+  std::string id{};        // the file's name without ".toml"
+  std::string name{};      // UTF-8, for people: "接口1", "My mirror"
+  std::string base_url{};  // in its usual form (check_base_url); "" when the file gives none
+  NumberListShape numbers{};
+  MessageRequest message_request{};
+  MessageLayout message_layout{};
   PageCharset charset = PageCharset::utf8;
   SessionSettings session{};
 

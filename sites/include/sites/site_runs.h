@@ -51,8 +51,9 @@ NumberRunResult fetch_numbers(const SiteTarget& site, const RunOptions& options 
 NumberRunResult fetch_numbers(int interface_number, const SiteUrls& urls,
                               const RunOptions& options = {});
 
-// The first message on the page of phone_number, taken exactly as typed (it
-// is percent-encoded into the request, so it stays one value).
+// The messages on the page of phone_number, taken exactly as typed (it is
+// percent-encoded into the request, so it stays one value): the first one as
+// the log shows it, and every record.
 MessageRunResult fetch_message(const SiteTarget& site, const Text& phone_number,
                                const RunOptions& options = {});
 MessageRunResult fetch_message(int interface_number, const SiteUrls& urls, const Text& phone_number,
