@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sites/definition_loader.h"
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/temporary_folder.h"
@@ -164,6 +165,28 @@ TEST_F(SmsFetchWild, ASessionLastsTheCommandAndIsStartedAgainWhenItExpires) {
   EXPECT_EQ(polls[1].cookie, "sid=s2; seen=1");
   EXPECT_EQ(polls[2].cookie, "sid=s2; seen=1");
   EXPECT_EQ(expiring.requests_of("/info/8617000000001.html").back().cookie, "sid=s2; seen=1");
+}
+
+// sites show prints a definition with the new keys as it was written, and
+// what it prints loads back as the same site.
+TEST_F(SmsFetchWild, SitesShowPrintsTheNewKeysAndTheyLoadBack) {
+  SessionSite site;
+  std::string text = site.definition();
+  text.insert(text.find("\n[numbers]"), "\ncharset = \"gbk\"");
+  text.insert(
+      text.find("sender = "),
+      "headers = { Referer = \"{base_url}/\", \"X-Requested-With\" = \"XMLHttpRequest\" }\n");
+  define("wild", text);
+  const auto shown = fetch({"sites", "show", "wild"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("charset = \"gbk\""), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("[session]\ncookies = true\nstart = \"/login\""), std::string::npos);
+  const LoadedDefinition original = parse_definition("wild", text, "wild.toml");
+  const LoadedDefinition loaded_back = parse_definition("wild", shown.out, "shown.toml");
+  ASSERT_TRUE(original.definition) << describe(*original.error);
+  ASSERT_TRUE(loaded_back.definition) << describe(*loaded_back.error);
+  EXPECT_EQ(*loaded_back.definition, *original.definition);
+  EXPECT_EQ(original.definition->message_request.headers.size(), 2u);
 }
 
 TEST_F(SmsFetchWild, APageThatWantsItsHeaders) {
