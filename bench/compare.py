@@ -11,7 +11,10 @@ nothing. The groups (all by default):
             (every "+86 ...</h3>" piece cut out too), against the same job in
             Python in process (python_pipeline.py), on 1 MB and 10 MB pages
   process   the job as a whole process reading the 10 MB file
-            (text_page_tool run) against `iconv -f UTF-8 -t GBK` on it
+            (text_page_tool run), and the path people take with a saved
+            page (`sms-fetch check --site interface1 --page FILE --as
+            numbers`: read, decode, convert, cut, print every row), each
+            against `iconv -f UTF-8 -t GBK` on it
   numbers   `sms-fetch numbers -i 4` against `curl` fetching the same ten
             pages in one process, on the sample sites as they listen and
             listening with a backlog of 5, as many small sites do
@@ -165,17 +168,29 @@ def pipeline(build, pages, runs):
 def process(build, pages, runs):
     page = os.path.join(pages, "page-10mb.html")
     tool = os.path.join(build, "bench", "text_page_tool")
+    fetch = os.path.join(build, "cli", "sms-fetch")
+    no_settings = tempfile.mkdtemp(prefix="compare-config-")
+    env = dict(os.environ, XDG_CONFIG_HOME=no_settings)
+    check = [fetch, "check", "--site", "interface1", "--page", page, "--as", "numbers"]
     ours_once = fields(output_of([tool, "run", page]))
-    samples = rounds({
-        "ours": lambda: whole_process([tool, "run", page]),
-        "iconv": lambda: whole_process(["iconv", "-f", "UTF-8", "-t", "GBK", page]),
-    }, runs)
+    try:
+        samples = rounds({
+            "ours": lambda: whole_process([tool, "run", page]),
+            "check": lambda: whole_process(check, env),
+            "iconv": lambda: whole_process(["iconv", "-f", "UTF-8", "-t", "GBK", page]),
+        }, runs)
+    finally:
+        shutil.rmtree(no_settings)
     ours, iconv = wall_cpu(samples["ours"]), wall_cpu(samples["iconv"])
+    checked = wall_cpu(samples["check"])
     heading(f"The job as a whole process on the 10 MB file (medians of {runs} rounds)")
     print(f"{'':44}{'wall':>10}{'cpu':>10}")
     print(f"  {'text_page_tool run (decode, convert, cut)':42}{ours[0]:>8.1f}ms{ours[1]:>8.1f}ms")
     print(f"  {'iconv -f UTF-8 -t GBK (convert only)':42}{iconv[0]:>8.1f}ms{iconv[1]:>8.1f}ms")
     print(f"  {'this project / iconv':42}{ratio(ours[0], iconv[0]):>10.2f}{ratio(ours[1], iconv[1]):>10.2f}")
+    print(f"  {'sms-fetch check --page (and prints rows)':42}{checked[0]:>8.1f}ms{checked[1]:>8.1f}ms")
+    print(f"  {'sms-fetch check --page / iconv':42}{ratio(checked[0], iconv[0]):>10.2f}"
+          f"{ratio(checked[1], iconv[1]):>10.2f}")
     print(f"  pieces cut: {ours_once['pieces']}; peak memory of the job: "
           f"{int(ours_once['peak_kb']) / 1024:.1f} MB")
 

@@ -1,8 +1,9 @@
 // page-memory: the peak memory of one run, in sms-fetch and in the window,
 // against pages of every awkward shape up to the 64 MiB limit of a response:
-// number lists of interface 1 and a message answer of interface 2. Each run
-// is a process of its own, so its peak resident size (from wait4) is the
-// run's alone.
+// number lists of interface 1, message pages of interface 1 and message
+// answers of interface 2, read whole (sms-fetch inbox; the window's polling,
+// which reads every record too). Each run is a process of its own, so its
+// peak resident size (from wait4) is the run's alone.
 //
 //   page-memory SMS_FETCH_PATH [ONLY]
 //
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,15 +40,31 @@ namespace {
 constexpr std::size_t kMebibyte = 1024 * 1024;
 constexpr const char* kPhoneNumber = "13900000001";
 
-// What the page is: a number list of interface 1 (GET /) or the answer of
-// interface 2 to a number's messages (POST /admin/redis/smslistSB.php).
+// What the page is: a number list of interface 1 (GET /), or a number's
+// message page of interface 1 (GET /info/86….html) or 2 (the answer to POST
+// /admin/redis/smslistSB.php).
 enum class RunKind { numbers, message };
 
 struct PageShape {
   const char* name;
   std::string (*make)();
   RunKind kind = RunKind::numbers;
+  int interface_number = 1;
 };
+
+// Interface 1's message page: its blocks between two "<!--End Share-->".
+std::string shared(const std::string& inside) {
+  return "<!--End Share-->" + inside + "<!--End Share-->";
+}
+
+std::string repeated(const std::string& piece, std::size_t size) {
+  std::string text;
+  text.reserve(size + piece.size());
+  while (text.size() < size) {
+    text += piece;
+  }
+  return text;
+}
 
 // "\u4e2d\u6587" for "中文", as the interface-2 site writes its JSON.
 std::string json_escaped(std::u16string_view units) {
@@ -112,7 +130,23 @@ const std::vector<PageShape> kShapes{
        return page + "</h3>";
      }},
     {"60 MiB of \\u-escaped messages (interface 2)",
-     [] { return escaped_messages(60 * kMebibyte); }, RunKind::message},
+     [] { return escaped_messages(60 * kMebibyte); }, RunKind::message, 2},
+    {"60 MiB of messages, 1000 read (interface 1)",
+     [] {
+       return shared(
+           repeated("<div class=\"direct-chat-msg\"><div class=\"header-phone\">10690001</div>"
+                    "<div class=\"header-time\">2024-05-01 08:30:05</div><div class=\"msg-body\">"
+                    "【示例】您的验证码是731508，五分钟内有效，请勿泄露。</div></div>\n",
+                    60 * kMebibyte));
+     },
+     RunKind::message},
+    {"a record marker a million times, no field (interface 1)",
+     [] { return shared(repeated("header-phone\">", 1'000'000 * 14)); }, RunKind::message},
+    {"60 MiB of records without a field (interface 1)",
+     [] { return shared(repeated("header-phone\">x", 60 * kMebibyte)); }, RunKind::message},
+    {"60 MiB of records of two bytes (interface 2)",
+     [] { return "{\"code\":\"200\",\"data\":[" + repeated("{\"", 60 * kMebibyte) + "]}"; },
+     RunKind::message, 2},
 };
 
 // The peak resident size of the program run with args, in KiB; nullopt when
@@ -143,7 +177,7 @@ std::optional<long> peak_kib_of(const std::vector<std::string>& args) {
 // The window's part: open it on the site, fetch the numbers (or poll the
 // number's messages until the first entry is in the log), wait for the run
 // to be done, leave.
-int run_window(RunKind kind, const char* base_url) {
+int run_window(RunKind kind, int interface_number, const char* base_url) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "page-memory";
@@ -162,7 +196,7 @@ int run_window(RunKind kind, const char* base_url) {
   }
   // Polling asks again every 4 s: it stops once the first entry is in, and
   // the runs still going are waited for.
-  window.单选框2->click();
+  (interface_number == 2 ? window.单选框2 : window.单选框1)->click();
   window.write_text(kPhoneNumber);
   window.按钮1->click();
   const bool logged = QTest::qWaitFor(
@@ -186,9 +220,9 @@ std::string peak_text(std::optional<long> kib, double size_mib) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--window") {
+  if (argc == 5 && std::string(argv[1]) == "--window") {
     return run_window(std::string(argv[2]) == "message" ? RunKind::message : RunKind::numbers,
-                      argv[3]);
+                      std::atoi(argv[3]), argv[4]);
   }
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: page-memory SMS_FETCH_PATH [ONLY]\n");
@@ -200,6 +234,10 @@ int main(int argc, char** argv) {
   server.Get(R"(/(\d+)/)", [&](const httplib::Request& request, httplib::Response& reply) {
     reply.set_content(pages.at(request.matches[1]), "text/html; charset=utf-8");
   });
+  server.Get(R"(/(\d+)/info/86\d+\.html)",
+             [&](const httplib::Request& request, httplib::Response& reply) {
+               reply.set_content(pages.at(request.matches[1]), "text/html; charset=utf-8");
+             });
   server.Post(R"(/(\d+)/admin/redis/smslistSB.php)",
               [&](const httplib::Request& request, httplib::Response& reply) {
                 reply.set_content(pages.at(request.matches[1]), "application/json; charset=utf-8");
@@ -220,13 +258,15 @@ int main(int argc, char** argv) {
     const double size_mib = static_cast<double>(pages[key].size()) / kMebibyte;
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + key;
     const bool message = kShapes[i].kind == RunKind::message;
+    const std::string interface_number = std::to_string(kShapes[i].interface_number);
     const std::vector<std::string> fetch_args =
-        message ? std::vector<std::string>{argv[1], "message",    "-i",         "2",
+        message ? std::vector<std::string>{argv[1], "inbox",      "-i",         interface_number,
                                            "-n",    kPhoneNumber, "--base-url", url}
                 : std::vector<std::string>{argv[1], "numbers", "-i", "1", "--base-url", url};
     const std::string fetch = peak_text(peak_kib_of(fetch_args), size_mib);
     const std::string window =
-        peak_text(peak_kib_of({"/proc/self/exe", "--window", message ? "message" : "numbers", url}),
+        peak_text(peak_kib_of({"/proc/self/exe", "--window", message ? "message" : "numbers",
+                               interface_number, url}),
                   size_mib);
     std::printf("| %s | %.1f MiB | %s | %s |\n", kShapes[i].name, size_mib, fetch.c_str(),
                 window.c_str());

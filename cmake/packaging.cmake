@@ -30,7 +30,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # The libraries the programs link (Qt, ...) are found by dpkg-shlibdeps.
-# libcurl is loaded by the window when the first request is made, ICU by the
+# libcurl is loaded by the programs when the first request is made, ICU by the
 # conversions that need it, rather than linked; the CA certificates are read
 # at run time: without any of them pages cannot be fetched or read, so they
 # are dependencies too, libcurl in the lowest version whose options the

@@ -8,7 +8,7 @@
 // - as the recipe of a page built the way each site lays its pages out, with
 //   fuzzer-chosen numbers, codes, fields, spaces and filler, sent through
 //   UTF-8 and percent escapes: the parsers must give back exactly what was
-//   put in.
+//   put in, the first message and every record alike.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "sites/built_in_sites.h"
 #include "sites/page_parsers.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
@@ -100,7 +101,10 @@ void check_rows(int interface_number, const Text& page, const std::vector<Number
   }
 }
 
-void check_message(int interface_number, const Text& page, const Message& message) {
+// as_record: a message cut from its record, whose content interface 3 may
+// find without an advertising label before it.
+void check_message(int interface_number, const Text& page, const Message& message,
+                   bool as_record = false) {
   check(has_no_space(message.source), "a sender holds no space");
   check(has_no_space(message.content), "a content holds no space");
   check(is_trimmed(message.time), "a time is trimmed");
@@ -115,7 +119,7 @@ void check_message(int interface_number, const Text& page, const Message& messag
         check(!holds(*field, "<") && !holds(*field, ">"), "a labelled field is a tag's text");
       }
       check(!holds(message.time, "\""), "a time stops at its quote");
-      if (page.find("链接广告"_gbk) == Text::npos) {
+      if (!as_record && page.find("链接广告"_gbk) == Text::npos) {
         check(message.content.empty(), "no content without an advertising label");
       }
       break;
@@ -128,6 +132,24 @@ void check_message(int interface_number, const Text& page, const Message& messag
       }
       break;
   }
+}
+
+// Every record of a page keeps the shape of a message, none holds no field
+// at all, and the page's first message is read the same either way.
+void check_records(int interface_number, const Text& page) {
+  const sms::ParsedRecords records = sms::parse_records(interface_number, page);
+  check(records.records.size() <= sms::kMaxPageRecords, "at most the bound of records");
+  check(!records.cut || records.records.size() == sms::kMaxPageRecords,
+        "a cut page keeps as many records as the bound");
+  for (const Message& record : records.records) {
+    check_message(interface_number, page, record, true);
+  }
+  const sms::ParsedMessagePage both =
+      sms::parse_message_page(sms::built_in_definition(interface_number), page);
+  check(both.first == sms::parse_message(interface_number, page),
+        "the first message is the same read with the records");
+  check(both.records.records == records.records && both.records.cut == records.cut,
+        "the records are the same read with the first message");
 }
 
 // ---- pages built like the sites' ----------------------------------------------
@@ -246,19 +268,24 @@ BuiltFields built_fields(FuzzedDataProvider& data, std::u16string_view kept_out_
 // fields in the order the sites use (sender, time, content), each ending at
 // the next tag. No field holds a quote, so none shows another's marker (or
 // an absent one's); anything may follow the second comment.
-Text block_page(FuzzedDataProvider& data, const BuiltFields& fields) {
-  Text page = whole_text(data, kFillerBytes, u"<") + "<!--End Share-->" +
-              whole_text(data, kFillerBytes, u"<\"");
+Text message_block(const BuiltFields& fields) {
+  Text block;
   if (fields.has_source) {
-    page += "<div class=\"header-phone\">" + fields.source + "</div>";
+    block += "<div class=\"header-phone\">" + fields.source + "</div>";
   }
   if (fields.has_time) {
-    page += "<div class=\"header-time\">" + fields.time + "</div>";
+    block += "<div class=\"header-time\">" + fields.time + "</div>";
   }
   if (fields.has_content) {
-    page += "<div class=\"msg-body\">" + fields.content + "</div>";
+    block += "<div class=\"msg-body\">" + fields.content + "</div>";
   }
-  return page + "<!--End Share-->" + whole_text(data, kFillerBytes);
+  return block;
+}
+
+Text block_page(FuzzedDataProvider& data, const BuiltFields& fields) {
+  return whole_text(data, kFillerBytes, u"<") + "<!--End Share-->" +
+         whole_text(data, kFillerBytes, u"<\"") + message_block(fields) + "<!--End Share-->" +
+         whole_text(data, kFillerBytes);
 }
 
 // Interface 2: a JSON answer whose fields stand in any order, each character
@@ -267,6 +294,10 @@ Text block_page(FuzzedDataProvider& data, const BuiltFields& fields) {
 // percent sign of its own, no lone line break.
 std::u16string_view answer_kept_out() {
   return u"\"\\%$\r\n\u2019\u2028\u2029";
+}
+
+std::u16string_view record_kept_out() {
+  return u"\"\\%$\r\n\u2019\u2028\u2029{";
 }
 
 Text escaped(FuzzedDataProvider& data, const Text& field) {
@@ -287,7 +318,8 @@ Text escaped(FuzzedDataProvider& data, const Text& field) {
   return text;
 }
 
-Text answer_page(FuzzedDataProvider& data, const BuiltFields& fields) {
+// One answer object, or (whole) the answer around it.
+Text answer_page(FuzzedDataProvider& data, const BuiltFields& fields, bool whole = true) {
   std::vector<Text> members;
   if (fields.has_source) {
     members.push_back("\"smsNumber\":\"" + escaped(data, fields.source) + "\"");
@@ -301,7 +333,11 @@ Text answer_page(FuzzedDataProvider& data, const BuiltFields& fields) {
   for (std::size_t i = members.size(); i > 1; --i) {
     std::swap(members[i - 1], members[data.ConsumeIntegralInRange<std::size_t>(0, i - 1)]);
   }
-  return "{\"code\":\"200\",\"data\":[{" + sms::fuzz::joined(members, ",") + "}]}" +
+  const Text object = "{" + sms::fuzz::joined(members, ",") + "}";
+  if (!whole) {
+    return object;
+  }
+  return "{\"code\":\"200\",\"data\":[" + object + "]}" +
          whole_text(data, kFillerBytes, answer_kept_out());
 }
 
@@ -309,23 +345,27 @@ Text answer_page(FuzzedDataProvider& data, const BuiltFields& fields) {
 // advertising rows; the content counts only after the last of them. The
 // labels' own characters, and the quote that opens the time, are kept out of
 // everything else, so each field is found where it was put or not at all.
+Text table_row(const BuiltFields& fields) {
+  Text row = "<tr>";
+  if (fields.has_source) {
+    row += "<td data-label=\"电话号码:\">"_gbk + fields.source + "</td>";
+  }
+  if (fields.has_content) {
+    row += "<td data-label=\"短信内容\">"_gbk + fields.content + "</td>";
+  }
+  if (fields.has_time) {
+    row += "<td><script>diff_time(\"" + fields.time + "\")</script></td>";
+  }
+  return row + "</tr>";
+}
+
 Text table_page(FuzzedDataProvider& data, const BuiltFields& fields) {
   const Text ad = "<tr><td><span>链接广告</span><a href=\"/ad\">云服务器</a></td></tr>"_gbk;
   Text page = whole_text(data, kFillerBytes, u":\"\u94FE\u77ED");
   for (int ads = data.ConsumeIntegralInRange(0, 2); ads > 0; --ads) {
     page += ad + whole_text(data, 16, u":\"\u94FE\u77ED");
   }
-  page += "<tr>";
-  if (fields.has_source) {
-    page += "<td data-label=\"电话号码:\">"_gbk + fields.source + "</td>";
-  }
-  if (fields.has_content) {
-    page += "<td data-label=\"短信内容\">"_gbk + fields.content + "</td>";
-  }
-  if (fields.has_time) {
-    page += "<td><script>diff_time(\"" + fields.time + "\")</script></td>";
-  }
-  return page + "</tr>" + whole_text(data, kFillerBytes, u":\"\u94FE\u77ED");
+  return page + table_row(fields) + whole_text(data, kFillerBytes, u":\"\u94FE\u77ED");
 }
 
 void check_built_message_page(FuzzedDataProvider& data) {
@@ -355,6 +395,67 @@ void check_built_message_page(FuzzedDataProvider& data) {
         "a built message page gives back its fields");
 }
 
+// Several messages laid out as each site lists them, newest first: interface
+// 1 and 4's blocks, interface 2's JSON objects with their members in any
+// order, interface 3's table rows with advertising rows between them. Each
+// comes back as a record of its own. A record begins at its sender (at its
+// object for interface 2), so every message of the other sites has one.
+void check_built_records_page(FuzzedDataProvider& data) {
+  const int interface_number = data.ConsumeIntegralInRange(1, 4);
+  const int count = data.ConsumeIntegralInRange(0, 6);
+  const Text ad = "<tr><td><span>链接广告</span><a href=\"/ad\">云服务器</a></td></tr>"_gbk;
+  std::vector<Message> expected;
+  std::vector<Text> records;
+  for (int i = 0; i < count; ++i) {
+    BuiltFields fields;
+    switch (interface_number) {
+      case 2:
+        // A value ending in "{" would make '{"' with its closing quote,
+        // where a record begins: none of them holds one.
+        fields = built_fields(data, record_kept_out(), record_kept_out(), record_kept_out());
+        fields.has_time = fields.has_time || (!fields.has_source && !fields.has_content);
+        records.push_back(answer_page(data, fields, false));
+        break;
+      case 3: {
+        // No ":" in a field: "电话号码:" in one would begin a record.
+        fields = built_fields(data, u"<>:\"\u94FE\u77ED", u"<>:\"\u94FE\u77ED", u":\"\u94FE\u77ED");
+        fields.has_source = true;
+        Text row = table_row(fields);
+        for (int ads = data.ConsumeIntegralInRange(0, 2); ads > 0; --ads) {
+          row += ad;
+        }
+        records.push_back(row);
+        break;
+      }
+      default:
+        fields = built_fields(data, u"<\"", u"<\"", u"<\"");
+        fields.has_source = true;
+        records.push_back(message_block(fields));
+        break;
+    }
+    expected.push_back(expected_message(fields));
+  }
+  Text page;
+  switch (interface_number) {
+    case 2:
+      page = "{\"code\":\"200\",\"data\":[" + sms::fuzz::joined(records, ",") + "]}" +
+             whole_text(data, kFillerBytes, answer_kept_out());
+      break;
+    case 3:
+      page = whole_text(data, kFillerBytes, u":\"\u94FE\u77ED") + ad + "<table>" +
+             sms::fuzz::joined(records, "") + "</table>" +
+             whole_text(data, kFillerBytes, u":\"\u94FE\u77ED");
+      break;
+    default:
+      page = whole_text(data, kFillerBytes, u"<") + "<!--End Share-->" +
+             whole_text(data, kFillerBytes, u"<\"") + sms::fuzz::joined(records, "") +
+             "<!--End Share-->" + whole_text(data, kFillerBytes);
+      break;
+  }
+  check(sms::parse_records(interface_number, decoded(data, page)).records == expected,
+        "a built page gives back each of its messages as a record");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -364,10 +465,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (int interface_number = 1; interface_number <= 4; ++interface_number) {
     check_rows(interface_number, page, sms::parse_numbers(interface_number, page).rows);
     check_message(interface_number, page, sms::parse_message(interface_number, page));
+    check_records(interface_number, page);
   }
 
   FuzzedDataProvider data(bytes, size);
   check_built_number_page(data);
   check_built_message_page(data);
+  check_built_records_page(data);
   return 0;
 }

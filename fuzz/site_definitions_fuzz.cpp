@@ -170,6 +170,25 @@ void check_runs_on(const SiteDefinition& site, const Text& page) {
   if (!reading.time_found) {
     check(message.time.empty(), "a time not found is empty");
   }
+
+  const sms::ParsedRecords records = sms::parse_records(site, page);
+  check(records.records.size() <= sms::kMaxPageRecords, "a page keeps within its record bound");
+  check(!records.cut || records.records.size() == sms::kMaxPageRecords,
+        "a cut page keeps as many records as the bound");
+  check(reading.record_count == records.records.size() && reading.records_cut == records.cut,
+        "reading a page for its markers gives the same records");
+  std::size_t previous = 0;
+  for (const sms::IncompleteRecord& incomplete : reading.incomplete_records) {
+    check(incomplete.record > previous && incomplete.record <= records.records.size(),
+          "incomplete records are named in page order");
+    check(incomplete.found.any() && !incomplete.found.all(),
+          "an incomplete record holds some fields and lacks others");
+    previous = incomplete.record;
+  }
+  for (const sms::Message& record : records.records) {
+    check(has_no_space(record.source) && has_no_space(record.content) && is_trimmed(record.time),
+          "a record's fields have their clean-up");
+  }
 }
 
 }  // namespace

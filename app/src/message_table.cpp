@@ -22,6 +22,7 @@ QTableWidgetItem* make_text_item(const QString& text) {
 
 QTableWidgetItem* make_content_item(const Text& content) {
   QTableWidgetItem* item = make_text_item(to_qstring(content));
+  item->setToolTip(item->text());  // a long content is cut at the cell's edge
   if (const std::optional<VerificationCode> code = find_verification_code(content)) {
     const auto from = static_cast<int>(to_qstring(content.substr(0, code->offset)).size());
     const auto length =

@@ -20,6 +20,7 @@
 #include "sites/sample_sites_hint.h"
 #include "sites/site_check.h"
 #include "text/codepage.h"
+#include "text/primitives.h"
 #include "web/http_request.h"
 
 namespace sms::cli {
@@ -392,7 +393,6 @@ int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::os
     err << "sms-fetch: " << unknown_site(id) << "\n";
     return 2;
   }
-  // A saved page, within the size a response may have.
   const MappedFile file(*arguments.page, static_cast<std::size_t>(kMaxResponseBytes));
   if (file.too_large() || !file.readable()) {
     err << "sms-fetch: " << *arguments.page
@@ -407,14 +407,22 @@ int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::os
 
   if (arguments.page_kind == PageKind::numbers) {
     const NumberPageReading reading = read_number_page(site->definition, page);
-    std::string text = head + count_of(reading.list.rows.size(), "number") +
-                       (reading.list.cut ? " (the list was cut there)" : "") +
-                       not_found(reading.missing) + charset + "\n";
-    for (const NumberRow& row : reading.list.rows) {
-      text += ansi_to_utf8(row.sequence) + "\t" + ansi_to_utf8(row.country) + "\t" +
-              ansi_to_utf8(row.number) + "\n";
+    out << head << count_of(reading.list.rows.size(), "number")
+        << (reading.list.cut ? " (the list was cut there)" : "") << not_found(reading.missing)
+        << charset << "\n";
+    // The rows a piece at a time, each piece turned into UTF-8 in one go:
+    // a long list costs neither a conversion per cell nor a copy of itself.
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    Text rows;
+    for (std::size_t i = 0; i < reading.list.rows.size(); ++i) {
+      const NumberRow& row = reading.list.rows[i];
+      rows.append(row.sequence).append("\t").append(row.country).append("\t").append(row.number);
+      rows += '\n';
+      if (rows.size() >= kPieceBytes || i + 1 == reading.list.rows.size()) {
+        out << ansi_to_utf8(rows);
+        rows.clear();
+      }
     }
-    out << text;
     out.flush();
     return reading.list.rows.empty() ? 1 : 0;
   }

@@ -44,77 +44,74 @@ void add_missing_pair(const MarkerPair& pair, const Text& text, std::string_view
   }
 }
 
+// A message page is read through views of its text: a record or a field is
+// copied only once it is known to be one.
+using View = std::string_view;
+
 // The text after the last occurrence of marker, or nothing when it does not
 // occur.
-std::optional<Text> after_last(const Text& text, const Text& marker) {
-  const int found = find_text_reverse(text, marker);
-  if (found == -1) {
+std::optional<View> after_last(View text, View marker) {
+  const std::size_t found = find_last_in(text, marker);
+  if (found == kNotFound) {
     return std::nullopt;
   }
-  return text.substr(static_cast<std::size_t>(found - 1) + marker.size());
+  return text.substr(found + marker.size());
 }
 
 // The field a cut gives, or nothing when one of its markers is not where it
 // is looked for. Markers are matched exactly, with the character-aware scan.
-std::optional<Text> apply_cut(const TextCut& cut, const Text& scope, std::string_view place,
+std::optional<View> apply_cut(const TextCut& cut, View scope, std::string_view place,
                               MissingMarkers& missing) {
-  std::optional<Text> rest;
+  View area = scope;
   if (!cut.search_after_last.empty()) {
-    rest = after_last(scope, cut.search_after_last);
+    const std::optional<View> rest = after_last(scope, cut.search_after_last);
     if (!rest) {
       missing.add(place, "search_after_last", cut.search_after_last);
       return std::nullopt;
     }
+    area = *rest;
   }
-  const Text& area = rest ? *rest : scope;
-  const int left = find_text(area, cut.between.left);
-  if (left == -1) {
+  const std::size_t left = find_in(area, cut.between.left);
+  if (left == kNotFound) {
     missing.add(place, "left", cut.between.left);
     return std::nullopt;
   }
-  const int start = left + text_length(cut.between.left);
-  const int right = find_text(area, cut.between.right, start);
-  if (right == -1) {
+  const std::size_t start = left + cut.between.left.size();
+  const std::size_t right = find_in(area, cut.between.right, start);
+  if (right == kNotFound) {
     missing.add(place, "right", cut.between.right);
     return std::nullopt;
   }
-  Text piece = text_mid(area, start, right - start);
-  if (!cut.keep_after_last.empty()) {
-    std::optional<Text> kept = after_last(piece, cut.keep_after_last);
-    if (!kept) {
-      missing.add(place, "keep_after_last", cut.keep_after_last);
-    }
-    return kept;
+  const View piece = area.substr(start, right - start);
+  if (cut.keep_after_last.empty()) {
+    return piece;
   }
-  return piece;
+  const std::optional<View> kept = after_last(piece, cut.keep_after_last);
+  if (!kept) {
+    missing.add(place, "keep_after_last", cut.keep_after_last);
+  }
+  return kept;
 }
 
 // The text the fields are cut from: the answer, its escapes decoded when the
 // layout asks, or the first block of it. Holds a text of its own only when
-// it had to make one.
+// the escapes had to be decoded.
 class MessageScope {
  public:
   MessageScope(const MessageLayout& layout, const Text& page, MissingMarkers& missing) {
     if (layout.decode_escapes) {
       unescaped_ = unicode_unescape(page);
     }
-    const Text& answer = unescaped_ ? *unescaped_ : page;
-    if (!layout.block) {
-      text_ = &answer;
-      return;
-    }
-    block_ = apply_cut(*layout.block, answer, "message.block", missing);
-    unescaped_.reset();  // the block is the one kept
-    text_ = block_ ? &*block_ : nullptr;
+    const View answer = unescaped_ ? View(*unescaped_) : View(page);
+    text_ = layout.block ? apply_cut(*layout.block, answer, "message.block", missing) : answer;
   }
 
-  // nullptr when the layout has a block and the answer none: no field.
-  const Text* text() const { return text_; }
+  // None when the layout has a block and the answer none: no field.
+  const std::optional<View>& text() const { return text_; }
 
  private:
   std::optional<Text> unescaped_;
-  std::optional<Text> block_;
-  const Text* text_ = nullptr;
+  std::optional<View> text_;
 };
 
 struct FieldsRead {
@@ -122,19 +119,19 @@ struct FieldsRead {
   FoundFields found;
 };
 
-FieldsRead fields_of(const std::optional<Text>& sender, const std::optional<Text>& content,
-                     const std::optional<Text>& time) {
-  return {Message{remove_spaces(sender.value_or(Text())), remove_spaces(content.value_or(Text())),
-                  trim_spaces(time.value_or(Text()))},
+FieldsRead fields_of(const std::optional<View>& sender, const std::optional<View>& content,
+                     const std::optional<View>& time) {
+  return {Message{remove_spaces(Text(sender.value_or(View()))),
+                  remove_spaces(Text(content.value_or(View()))),
+                  trim_spaces(Text(time.value_or(View())))},
           FoundFields{sender.has_value(), content.has_value(), time.has_value()}};
 }
 
 // The first message: each field from its first occurrence in the scope.
-FieldsRead read_first_message(const MessageLayout& layout, const Text& scope,
-                              MissingMarkers& missing) {
-  const std::optional<Text> sender = apply_cut(layout.sender, scope, "message.sender", missing);
-  const std::optional<Text> content = apply_cut(layout.content, scope, "message.content", missing);
-  const std::optional<Text> time = apply_cut(layout.time, scope, "message.time", missing);
+FieldsRead read_first_message(const MessageLayout& layout, View scope, MissingMarkers& missing) {
+  const std::optional<View> sender = apply_cut(layout.sender, scope, "message.sender", missing);
+  const std::optional<View> content = apply_cut(layout.content, scope, "message.content", missing);
+  const std::optional<View> time = apply_cut(layout.time, scope, "message.time", missing);
   return fields_of(sender, content, time);
 }
 
@@ -143,58 +140,100 @@ FieldsRead read_first_message(const MessageLayout& layout, const Text& scope,
 // advertising row in a table): the field is looked for ahead of the
 // record's first occurrence of that text, and only when it is not there,
 // after the last occurrence.
-std::optional<Text> apply_record_cut(const TextCut& cut, const Text& record) {
+std::optional<View> apply_record_cut(const TextCut& cut, View record) {
   MissingMarkers nobody(nullptr);
   if (cut.search_after_last.empty()) {
     return apply_cut(cut, record, "", nobody);
   }
   TextCut within = cut;
   within.search_after_last.clear();
-  const int first = find_text(record, cut.search_after_last);
-  if (first == -1) {
+  const std::size_t first = find_in(record, cut.search_after_last);
+  if (first == kNotFound) {
     return apply_cut(within, record, "", nobody);
   }
-  if (std::optional<Text> ahead =
-          apply_cut(within, record.substr(0, static_cast<std::size_t>(first - 1)), "", nobody)) {
+  if (std::optional<View> ahead = apply_cut(within, record.substr(0, first), "", nobody)) {
     return ahead;
   }
-  const std::optional<Text> rest = after_last(record, cut.search_after_last);
+  const std::optional<View> rest = after_last(record, cut.search_after_last);
   return rest ? apply_cut(within, *rest, "", nobody) : std::nullopt;
 }
 
-FieldsRead read_record(const MessageLayout& layout, const Text& record) {
-  return fields_of(apply_record_cut(layout.sender, record),
-                   apply_record_cut(layout.content, record), apply_record_cut(layout.time, record));
-}
+// Whether a field could be found in the records of a scope, asked of one
+// record after another in page order: a field is found in a record only when
+// its left marker stands in it with its right marker after it. Both are
+// looked for ahead of the record, and a found place is kept while records
+// pass below it, so the questions of a whole page cost one walk over it.
+class FieldPossible {
+ public:
+  FieldPossible(View scope, const TextCut& cut) : scope_(scope), cut_(cut) {}
+
+  bool in(std::size_t begin, std::size_t end) {
+    const std::size_t left_size = cut_.between.left.size();
+    if (!looked_ || (left_ != kNotFound && left_ < begin)) {
+      left_ = find_in(scope_, cut_.between.left, begin);
+    }
+    // A right marker found before stays good while it lies behind the left
+    // one; none found after some place means none after any later one.
+    if (left_ != kNotFound && (!looked_ || (right_ != kNotFound && right_ < left_ + left_size))) {
+      right_ = find_in(scope_, cut_.between.right, left_ + left_size);
+    }
+    looked_ = true;
+    return left_ != kNotFound && right_ != kNotFound && left_ < end &&
+           right_ + cut_.between.right.size() <= end;
+  }
+
+ private:
+  View scope_;
+  const TextCut& cut_;
+  // The first left marker at or after a record asked about, and the first
+  // right marker after it; kNotFound when there is none, which stays so for
+  // every later record.
+  bool looked_ = false;
+  std::size_t left_ = kNotFound;
+  std::size_t right_ = kNotFound;
+};
 
 // Every record of the scope, in one pass: a record runs from an occurrence
 // of the marker to the next one, and each is read on its own, so the work is
 // in proportion to the scope however many records it holds. incomplete, when
 // given, gets the records that lack a field.
-ParsedRecords read_records(const MessageLayout& layout, const Text& scope,
+ParsedRecords read_records(const MessageLayout& layout, View scope,
                            std::vector<IncompleteRecord>* incomplete) {
   ParsedRecords parsed;
   const Text& marker = layout.records.empty() ? layout.sender.between.left : layout.records;
   if (marker.empty()) {
     return parsed;  // no definition the loader takes; nothing marks a record
   }
-  const int marker_length = text_length(marker);
-  for (int at = find_text(scope, marker); at != -1;) {
-    const int next = find_text(scope, marker, at + marker_length);
-    const std::size_t begin = static_cast<std::size_t>(at - 1);
-    const std::size_t end = next == -1 ? scope.size() : static_cast<std::size_t>(next - 1);
-    FieldsRead record = read_record(layout, scope.substr(begin, end - begin));
+  FieldPossible sender(scope, layout.sender);
+  FieldPossible content(scope, layout.content);
+  FieldPossible time(scope, layout.time);
+  for (std::size_t at = find_in(scope, marker); at != kNotFound;) {
+    const std::size_t next = find_in(scope, marker, at + marker.size());
+    const std::size_t end = next == kNotFound ? scope.size() : next;
+    const std::size_t begin = at;
     at = next;
-    if (!record.found.any()) {
+    // Three checks keep a page of empty records from costing a reading each.
+    const bool maybe_sender = sender.in(begin, end);
+    const bool maybe_content = content.in(begin, end);
+    const bool maybe_time = time.in(begin, end);
+    if (!maybe_sender && !maybe_content && !maybe_time) {
+      continue;
+    }
+    const View record = scope.substr(begin, end - begin);
+    const FieldsRead read =
+        fields_of(maybe_sender ? apply_record_cut(layout.sender, record) : std::nullopt,
+                  maybe_content ? apply_record_cut(layout.content, record) : std::nullopt,
+                  maybe_time ? apply_record_cut(layout.time, record) : std::nullopt);
+    if (!read.found.any()) {
       continue;  // a wrapper before the first record, an empty row: no message
     }
     if (parsed.records.size() == kMaxPageRecords) {
       parsed.cut = true;
       break;
     }
-    parsed.records.push_back(std::move(record.message));
-    if (incomplete != nullptr && !record.found.all()) {
-      incomplete->push_back({parsed.records.size(), record.found});
+    parsed.records.push_back(read.message);
+    if (incomplete != nullptr && !read.found.all()) {
+      incomplete->push_back({parsed.records.size(), read.found});
     }
   }
   return parsed;
@@ -212,7 +251,7 @@ MessagePageParts read_message(const MessageLayout& layout, const Text& page, boo
   MessagePageReading& reading = parts.reading;
   MissingMarkers missing(explain ? &reading.missing : nullptr);
   const MessageScope scope(layout, page, missing);
-  if (scope.text() == nullptr) {
+  if (!scope.text()) {
     return parts;  // no block: no field
   }
   const FieldsRead first = read_first_message(layout, *scope.text(), missing);
@@ -254,12 +293,11 @@ ParsedNumbers read_numbers(const NumberListShape& shape, const Text& page) {
   for (std::size_t i = 0; i < count; ++i) {
     Text country = shape.country;
     if (shape.country_codes) {
-      country = i >= first_coded_row ? std::move(codes.pieces[code_offset + i - first_coded_row])
-                                     : Text{};
+      country =
+          i >= first_coded_row ? Text(codes.pieces[code_offset + i - first_coded_row]) : Text{};
     }
     list.rows.push_back(NumberRow{number_to_text(static_cast<double>(i + 1)), std::move(country),
-                                  trim_spaces(numbers.pieces[i])});
-    Text().swap(numbers.pieces[i]);  // each piece is held once: as its row
+                                  trim_spaces(Text(numbers.pieces[i]))});
   }
   return list;
 }
@@ -288,9 +326,8 @@ ParsedNumbers parse_numbers(int interface_number, const Text& page) {
 Message parse_message(const SiteDefinition& site, const Text& page) {
   MissingMarkers nobody(nullptr);
   const MessageScope scope(site.message_layout, page, nobody);
-  return scope.text() == nullptr
-             ? Message{}
-             : read_first_message(site.message_layout, *scope.text(), nobody).message;
+  return scope.text() ? read_first_message(site.message_layout, *scope.text(), nobody).message
+                      : Message{};
 }
 
 Message parse_message(int interface_number, const Text& page) {
@@ -311,8 +348,7 @@ NumberPageReading read_number_page(const SiteDefinition& site, const Text& page)
 ParsedRecords parse_records(const SiteDefinition& site, const Text& page) {
   MissingMarkers nobody(nullptr);
   const MessageScope scope(site.message_layout, page, nobody);
-  return scope.text() == nullptr ? ParsedRecords{}
-                                 : read_records(site.message_layout, *scope.text(), nullptr);
+  return scope.text() ? read_records(site.message_layout, *scope.text(), nullptr) : ParsedRecords{};
 }
 
 ParsedRecords parse_records(int interface_number, const Text& page) {

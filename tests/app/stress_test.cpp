@@ -81,6 +81,8 @@ class FlakySite {
   std::string base_url() const { return site_.base_url(); }
   // Requests it has held without an answer; it holds them until it goes.
   int held_silent() const { return held_silent_.load(); }
+  // From now on every request gets its page at once.
+  void answer_quickly() { quick_ = true; }
 
  private:
   void answer(HostileConnection& c) {
@@ -88,8 +90,8 @@ class FlakySite {
     const bool numbers = c.path() == "/" || c.path().rfind("/index/", 0) == 0;
     std::string body =
         numbers ? number_page(interface_number_, turn) : message_page(interface_number_, turn);
-    Mood mood = mood_of(turn);
-    if (numbers && interface_number_ == 1) {
+    Mood mood = quick_ ? Mood::quick : mood_of(turn);
+    if (numbers && interface_number_ == 1 && !quick_) {
       // Interface 1's second number page comes near the size limit of a
       // response, its third just above it.
       const int number_turn = number_turns_++;
@@ -127,6 +129,7 @@ class FlakySite {
   std::atomic<int> turns_{0};
   std::atomic<int> number_turns_{0};
   std::atomic<int> held_silent_{0};
+  std::atomic<bool> quick_{false};
   HostileSite site_;
 };
 
@@ -202,6 +205,12 @@ TEST(Stress, HundredsOfRunsAgainstFlakySitesThenACloseMidFlight) {
     QTest::mouseClick(window->按钮2, Qt::LeftButton);
     ++number_runs;
   }
+  // A last number fetch from a site that answers: whatever the runs before
+  // it bring, the list ends up holding its page.
+  sites[0]->answer_quickly();
+  QTest::mouseClick(radio_button(*window, 1), Qt::LeftButton);
+  QTest::mouseClick(window->按钮2, Qt::LeftButton);
+  ASSERT_TRUE(wait_until([&] { return list_rows(*window).size() == 3; }));
   // Many runs answer, many still wait: the close comes once every run left
   // is one a silent site holds.
   const auto held_silent = [&] {
@@ -251,8 +260,9 @@ TEST(Stress, HundredsOfRunsAgainstFlakySitesThenACloseMidFlight) {
   }
   EXPECT_GT(entries, 0);
 
-  // The list holds one whole list, from one page.
+  // The list holds one whole list, from the last page.
   const std::vector<NumberRow> rows = list_rows(*window);
+  ASSERT_EQ(rows.size(), 3u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].sequence, std::to_string(i + 1));
     EXPECT_EQ(rows[i].number.substr(0, 8), rows[0].number.substr(0, 8)) << "one page";

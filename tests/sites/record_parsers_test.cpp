@@ -157,6 +157,19 @@ std::vector<RecordsCase> records_cases() {
            table_row("1069", "first", "2024-05-01 08:30:00") + ad_row("短信内容 in the middle") +
            table_row("1065", "second", "2024-05-01 08:20:00") + "</table>",
        {{"1069", "first", "2024-05-01 08:30:00"}, {"1065", "second", "2024-05-01 08:20:00"}}});
+  // The README's worked example.
+  cases.push_back(
+      {"interface3_the_worked_example",
+       3,
+       "<div><span>链接广告</span> 短信内容 云服务器</div>\n<table>\n"
+       "<tr><td data-label=\"电话号码:\">1069</td><td data-label=\"短信内容\">验证码 "
+       "731508</td>\n    <td><script>diff_time(\"2024-05-01 08:30:05\")</script></td></tr>\n"
+       "<tr class=\"ad-row\"><td><span>链接广告</span> 注册就送话费</td></tr>\n"
+       "<tr><td data-label=\"电话号码:\">1065</td><td data-label=\"短信内容\">取件码 "
+       "3008</td>\n    <td><script>diff_time(\"2024-05-01 08:20:00\")</script></td></tr>\n"
+       "</table>",
+       {{"1069", "验证码731508", "2024-05-01 08:30:05"},
+        {"1065", "取件码3008", "2024-05-01 08:20:00"}}});
   cases.push_back(
       {"interface3_an_advertisement_inside_a_record_ahead_of_its_content",
        3,

@@ -177,7 +177,7 @@ TEST(ExtractAllBetweenBounded, KeepsThePiecesWithinTheBoundsAndSaysWhenItCut) {
   for (const Case& c : cases) {
     const BoundedPieces bounded =
         extract_all_between_bounded(c.text, "[", "]", c.max_pieces, c.max_total_bytes);
-    EXPECT_EQ(bounded.pieces, c.expected) << c.name;
+    EXPECT_EQ(TextArray(bounded.pieces.begin(), bounded.pieces.end()), c.expected) << c.name;
     EXPECT_EQ(bounded.cut, c.cut) << c.name;
   }
 }
@@ -189,7 +189,7 @@ TEST(ExtractAllBetweenBounded, UnboundedIsExtractAllBetween) {
   extract_all_between(page, "+86", "</h3>", all);
   const BoundedPieces bounded =
       extract_all_between_bounded(page, "+86", "</h3>", SIZE_MAX, SIZE_MAX);
-  EXPECT_EQ(bounded.pieces, all);
+  EXPECT_EQ(TextArray(bounded.pieces.begin(), bounded.pieces.end()), all);
   EXPECT_FALSE(bounded.cut);
 }
 

@@ -117,6 +117,30 @@ int find_text_reverse(const Text& text, const Text& sought, int start, bool igno
   return last == npos ? -1 : to_position(last);
 }
 
+std::size_t find_in(std::string_view text, std::string_view sought, std::size_t from) {
+  if (from >= text.size()) {
+    return npos;
+  }
+  return sought.empty() ? from : scan::find_on_boundary(text, sought, from, false);
+}
+
+std::size_t find_last_in(std::string_view text, std::string_view sought, std::size_t end) {
+  const std::string_view window = text.substr(0, std::min(end, text.size()));
+  if (window.empty()) {
+    return npos;
+  }
+  if (sought.empty()) {
+    return 0;
+  }
+  std::size_t last = npos;
+  for (std::size_t found = scan::find_on_boundary(window, sought, 0, false); found != npos;
+       found =
+           scan::find_on_boundary(window, sought, found + scan::char_width(window, found), false)) {
+    last = found;
+  }
+  return last;
+}
+
 Text to_upper(const Text& text) {
   Text result = text;
   for (std::size_t i = 0; i < result.size(); i += scan::char_width(result, i)) {

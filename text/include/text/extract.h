@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "text/types.h"
 
@@ -36,8 +38,10 @@ int extract_all_between(const Text& text, const Text& left_marker, const Text& r
 // up to far more than itself (each left marker inside a piece starts another
 // piece), and the bounds keep that in proportion. cut says that a piece was
 // left out because it would have passed a bound; the pieces before it stay.
+// The pieces are views into the text, which must outlive them: a reader
+// copies only what it keeps.
 struct BoundedPieces {
-  TextArray pieces;
+  std::vector<std::string_view> pieces;
   bool cut = false;
 };
 BoundedPieces extract_all_between_bounded(const Text& text, const Text& left_marker,

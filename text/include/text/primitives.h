@@ -59,6 +59,16 @@ int find_text(const Text& text, const Text& sought, int start = 1, bool ignore_c
 int find_text_reverse(const Text& text, const Text& sought,
                       int start = std::numeric_limits<int>::max(), bool ignore_case = false);
 
+// The same searches on a piece of text, with 0-based indices and npos for
+// none, for readers that cut many pieces out of one text without copying:
+// the first occurrence at or after from (taken as a character boundary),
+// and the last occurrence that ends at or before end. An empty sought text
+// is found at from, and at 0.
+inline constexpr std::size_t kNotFound = std::string_view::npos;
+std::size_t find_in(std::string_view text, std::string_view sought, std::size_t from = 0);
+std::size_t find_last_in(std::string_view text, std::string_view sought,
+                         std::size_t end = kNotFound);
+
 // ASCII a-z to A-Z; double-byte characters untouched.
 Text to_upper(const Text& text);
 
