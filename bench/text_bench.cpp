@@ -95,7 +95,22 @@ void find_text_ignoring_case(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
+// The same page served in GBK (its escapes left as they are): read as the
+// code page it is in, escapes decoded as its bytes.
+void gbk_page_reading(benchmark::State& state) {
+  static std::map<int, std::string> pages;
+  std::string& page = pages[megabytes_of(state)];
+  if (page.empty()) {
+    page = sms::utf8_to_ansi(utf8_page(megabytes_of(state)));
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sms::gbk_to_ansi(page, true));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
 BENCHMARK(page_job)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(gbk_page_reading)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(url_decode_with_conversion)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(extract_all_numbers)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_text_ignoring_case)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -33,10 +33,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # libcurl is loaded by the programs when the first request is made, ICU by the
 # conversions that need it, rather than linked; the CA certificates are read
 # at run time: without any of them pages cannot be fetched or read, so they
-# are dependencies too. The font only makes Chinese readable where the
-# desktop has no CJK font.
+# are dependencies too, libcurl in the lowest version whose options the
+# programs use. The font only makes Chinese readable where the desktop has no
+# CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libicu${SMS_ICU_MAJOR}, ca-certificates")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libcurl4 (>= ${SMS_LOWEST_LIBCURL_VERSION}), libicu${SMS_ICU_MAJOR}, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

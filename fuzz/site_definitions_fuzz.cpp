@@ -5,14 +5,19 @@
 // - the loader never throws, crashes or hangs; a refused text gets one line
 //   that says where and what;
 // - a definition it accepts holds what a run needs (pages from "/", markers
-//   never empty, a checked base URL, a request that can be sent) and, run on
-//   the body, gives a list within the bounds of a list, its rows numbered
+//   never empty, a checked base URL, a request that can be sent: headers of
+//   token names and one-line values, none the program writes itself; a
+//   session's start page from "/") and, run on the body read in its charset,
+//   gives a list within the bounds of a list, its rows numbered
 //   1..N and trimmed, and a message whose fields keep their clean-up; what it
 //   says it found agrees with what it gave.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "settings/address_checks.h"
@@ -53,6 +58,44 @@ void check_cut(const TextCut& cut) {
   check(cut.keep_after_last.find('\0') == Text::npos, "a marker holds no zero byte");
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Headers that can go on the wire as they are: token names, none the
+// program writes itself, values of one line.
+void check_headers(const std::vector<sms::HeaderSetting>& headers,
+                   const sms::SessionSettings& session, bool number_allowed) {
+  static constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+  check(headers.size() <= 32, "at most 32 headers");
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    const sms::HeaderSetting& header = headers[i];
+    check(!header.name.empty() &&
+              std::all_of(header.name.begin(), header.name.end(),
+                          [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                                   kTokenMarks.find(c) != std::string_view::npos;
+                          }),
+          "a header's name is a token");
+    for (const char* own : {"Host", "Content-Length", "Transfer-Encoding", "Connection"}) {
+      check(!same_name(header.name, own), "no header the program writes itself");
+    }
+    check(!session.cookies || !same_name(header.name, "Cookie"),
+          "no Cookie header beside a session");
+    check(std::none_of(header.value.begin(), header.value.end(),
+                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; }),
+          "a header's value is one line");
+    check(number_allowed || header.value.find("{number}") == sms::Text::npos,
+          "the list's headers hold no {number}");
+    for (std::size_t j = 0; j < i; ++j) {
+      check(!same_name(headers[j].name, header.name), "no header is given twice");
+    }
+  }
+}
+
 void check_definition(const SiteDefinition& site) {
   check(!site.name.empty(), "a site has a name");
   check(site.base_url.empty() || sms::check_base_url(site.base_url).url == site.base_url,
@@ -79,6 +122,13 @@ void check_definition(const SiteDefinition& site) {
   check_cut(layout.sender);
   check_cut(layout.content);
   check_cut(layout.time);
+  check_headers(site.numbers.headers, site.session, false);
+  check_headers(request.headers, site.session, true);
+  check(site.charset == sms::PageCharset::utf8 || site.charset == sms::PageCharset::gbk,
+        "a charset is utf-8 or gbk");
+  check(site.session.start.empty() || site.session.start.front() == '/',
+        "a start page's path starts with /");
+  check(site.session.start.empty() || site.session.cookies, "a start page comes with cookies");
 }
 
 void check_runs_on(const SiteDefinition& site, const Text& page) {
@@ -149,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view text = input.substr(0, zero);
   const std::string_view body_bytes =
       zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
-  const Text page = sms::decode_page(Bytes(body_bytes.begin(), body_bytes.end()));
+  const Bytes body(body_bytes.begin(), body_bytes.end());
 
   // The same text as a site of a slot (no base URL needed) and as another.
   for (const char* id : {"interface1", "fuzz-site"}) {
@@ -167,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     check(loaded.definition->id == id, "a definition has its file's id");
     check_definition(*loaded.definition);
-    check_runs_on(*loaded.definition, page);
+    check_runs_on(*loaded.definition, sms::decode_page(body, loaded.definition->charset));
   }
   return 0;
 }

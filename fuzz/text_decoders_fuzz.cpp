@@ -1,6 +1,6 @@
 // The decoders and code page conversions on arbitrary bytes: no crash, no
 // zero byte in a text, the same bytes as the step-by-step reference, and the
-// round trips that must hold.
+// round trips that must hold; pages in GBK read as whole characters.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -58,6 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   check(sms::utf8_to_ansi(sms::ansi_to_utf8(once)) == once);
   check(sms::wide_to_multibyte(sms::multibyte_to_wide(once, sms::kCodePageGbk, true),
                                sms::kCodePageGbk, true) == once);
+
+  // A page in GBK: whole characters of the code page only, which read the
+  // same through UTF-8 and back and pass a second time unchanged; no longer
+  // than its bytes (percent escapes decoded first: as url_decode decodes).
+  const Text gbk = sms::gbk_to_ansi(with_zeros);
+  check(holds_no_zero(gbk) && gbk.size() <= text.size());
+  check(sms::gbk_to_ansi(gbk) == gbk);
+  check(sms::utf8_to_ansi(sms::ansi_to_utf8(gbk)) == gbk);
+  check(sms::gbk_to_ansi(with_zeros, true) == sms::gbk_to_ansi(sms::url_decode(text)));
 
   const sms::Bytes base64 = sms::base64_decode(text, size % 2 == 1);
   check(base64.size() <= (text.size() + 3) / 4 * 3);

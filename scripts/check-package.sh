@@ -2,7 +2,8 @@
 # Builds the Debian package from the default build (which must be built) and
 # checks it without installing it: the files it holds (the built-in site
 # definitions byte for byte as in the source tree), that its Depends cover
-# every library the programs link and its Recommends the CJK font, that the
+# every library the programs link (libcurl in the lowest version whose
+# options they use) and its Recommends the CJK font, that the
 # unpacked programs run, the menu entry and AppStream metadata through their
 # validators, and the whole package through lintian, which must find no error
 # and no warning.
@@ -67,6 +68,12 @@ names_package() { names_of "$1" | grep -qxF "$2"; }     # $2: a package name
 for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libcurl4 'libicu[0-9]+' ca-certificates; do
   has_relation "$depends" "$package" || fail "Depends does not name $package: $depends"
 done
+# libcurl is loaded at run time, so its version is the package's to name:
+# the lowest whose options the programs use.
+lowest_libcurl=$(sed -n 's/^set(SMS_LOWEST_LIBCURL_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
+[ -n "$lowest_libcurl" ] || fail "CMakeLists.txt sets no SMS_LOWEST_LIBCURL_VERSION"
+grep -qF "libcurl4 (>= $lowest_libcurl)" <<<"$depends" ||
+  fail "Depends does not name libcurl4 (>= $lowest_libcurl): $depends"
 has_relation "$recommends" fonts-wqy-microhei ||
   fail "Recommends does not name fonts-wqy-microhei: $recommends"
 

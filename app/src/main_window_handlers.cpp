@@ -84,7 +84,11 @@ void MainWindow::on_polling_tick() {
     return;
   }
   if (const int interface_number = checked_interface(); interface_number != 0) {
-    start_message_run(interface_number, phone_number);
+    // A site that asked to be asked later is not polled till then; its line
+    // said how long.
+    if (slow_downs_.may_run(slot_site(interface_number).target)) {
+      start_message_run(interface_number, phone_number);
+    }
   }
 }
 
@@ -107,15 +111,19 @@ void MainWindow::start_number_run(int interface_number) {
   }
   // On the worker thread the run touches no widget and nothing of the
   // window's but the inbox, which outlives every run.
-  runs_->start([this, inbox = inbox_, site = slot_site(interface_number),
-                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy},
+  runs_->start([this, inbox = inbox_, site = slot_site(interface_number), options = run_options(),
                 interface_number, list_generation = list_generation_] {
     try {
       const NumberRunResult result = fetch_numbers(site.target, options);
       const bool wants_hint = !result.unanswered.empty() &&
                               sample_sites_hint_applies(site, result.unanswered.front().failure);
+      // What the site's wait needs to know, without the rows.
+      NumberRunResult pages;
+      pages.unanswered = result.unanswered;
+      pages.wait = result.wait;
       inbox->post([this, rows = list_row_texts(result.rows), lines = number_run_lines(result),
-                   list_generation, wants_hint]() mutable {
+                   list_generation, wants_hint, interface_number, pages]() mutable {
+        slow_downs_.note(slot_site(interface_number).target, pages);
         show_number_result(std::move(rows), lines, list_generation, wants_hint);
       });
     } catch (const std::exception& error) {
@@ -131,23 +139,23 @@ void MainWindow::start_message_run(int interface_number, const Text& phone_numbe
     return;
   }
   const MessagePoll poll{++message_polls_, interface_number, phone_number};
-  runs_->start([this, inbox = inbox_, site = slot_site(interface_number),
-                options = RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy}, poll] {
-    try {
-      MessageRunResult result = fetch_message(site.target, poll.phone_number, options);
-      const bool wants_hint = sample_sites_hint_applies(site, result.failure);
-      inbox->post([this, poll, result = std::move(result), wants_hint] {
-        show_message_result(poll, result, wants_hint);
-      });
-    } catch (const std::exception& error) {
-      inbox->post(
-          [this, poll, line = run_error_line(poll.interface_number, RunKind::message, error)] {
-            if (take_turn(poll)) {
-              append_text(line);
-            }
+  runs_->start(
+      [this, inbox = inbox_, site = slot_site(interface_number), options = run_options(), poll] {
+        try {
+          MessageRunResult result = fetch_message(site.target, poll.phone_number, options);
+          const bool wants_hint = sample_sites_hint_applies(site, result.failure);
+          inbox->post([this, poll, result = std::move(result), wants_hint] {
+            show_message_result(poll, result, wants_hint);
           });
-    }
-  });
+        } catch (const std::exception& error) {
+          inbox->post(
+              [this, poll, line = run_error_line(poll.interface_number, RunKind::message, error)] {
+                if (take_turn(poll)) {
+                  append_text(line);
+                }
+              });
+        }
+      });
 }
 
 void MainWindow::show_number_result(std::vector<ListRowTexts> rows, const std::vector<Text>& lines,
@@ -195,6 +203,9 @@ bool MainWindow::take_turn(const MessagePoll& poll) {
 
 void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunResult& result,
                                      bool wants_hint) {
+  // The site's wait holds whether or not this result is shown; a wait
+  // already said is not said again.
+  const bool to_say = slow_downs_.note(slot_site(poll.interface_number).target, result);
   if (!take_turn(poll)) {
     return;
   }
@@ -205,10 +216,17 @@ void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunRe
       append_text(cut_records_line(result));
     }
     deliver_fresh_codes(poll, result);
-  } else {
+  } else if (to_say) {
     append_text(failure_line(result));
     say_sample_sites_hint(wants_hint);
   }
+  if (const Text line = cookie_bound_line(result); !line.empty()) {
+    append_text(line);
+  }
+}
+
+RunOptions MainWindow::run_options() const {
+  return RunOptions{.stop = stop_.get_token(), .proxy = settings_.proxy, .sessions = sessions_};
 }
 
 void MainWindow::say_sample_sites_hint(bool wants_hint) {

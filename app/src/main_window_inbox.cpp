@@ -103,14 +103,16 @@ void MainWindow::start_page_load(int interface_number, const Text& phone_number,
   // inbox, which outlives every run; done is called on the window's thread.
   runs_->start([inbox = inbox_, site = slot_site(interface_number), phone_number,
                 window_stop = stop_.get_token(), stop = std::move(stop), proxy = settings_.proxy,
-                done = std::move(done)]() mutable {
+                sessions = sessions_, done = std::move(done)]() mutable {
     std::stop_source either;
     const std::stop_callback on_window(window_stop, [&either] { either.request_stop(); });
     const std::stop_callback on_dialog(stop, [&either] { either.request_stop(); });
     MessageRunResult result;
     try {
-      result = fetch_message(site.target, phone_number,
-                             RunOptions{.stop = either.get_token(), .proxy = proxy});
+      // The window's sessions: a site's cookies are the same for the dialog.
+      result = fetch_message(
+          site.target, phone_number,
+          RunOptions{.stop = either.get_token(), .proxy = proxy, .sessions = sessions});
     } catch (const std::exception& error) {
       qCritical("sms-receiver: a page load failed: %s", error.what());
       result.interface_number = site.target.definition.slot();

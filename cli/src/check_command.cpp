@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "json_output.h"
 #include "result_output.h"
 #include "settings/mapped_file.h"
+#include "sites/page_charset.h"
 #include "sites/page_parsers.h"
 #include "sites/sample_sites_hint.h"
 #include "sites/site_check.h"
@@ -37,6 +40,11 @@ const char* verdict_words(SiteVerdict verdict) {
       return "no answer";
     case SiteVerdict::error_page:
       return "error page";
+    case SiteVerdict::rate_limited:
+      return "asked to wait (the site asks to be asked again later)";
+    case SiteVerdict::blocked:
+      return "blocked (the site puts a browser check in front of its pages; this program does "
+             "not run one)";
     case SiteVerdict::layout_changed:
       break;
   }
@@ -51,10 +59,53 @@ const char* verdict_word(SiteVerdict verdict) {
       return "no_answer";
     case SiteVerdict::error_page:
       return "error_page";
+    case SiteVerdict::rate_limited:
+      return "rate_limited";
+    case SiteVerdict::blocked:
+      return "blocked";
     case SiteVerdict::layout_changed:
       break;
   }
   return "layout_changed";
+}
+
+// An answer that held no page: "HTTP 429 in 3 ms, asked to wait 60 s",
+// "HTTP 403 in 3 ms, a browser check"; "" for any other failure.
+std::string answer_without_page(HttpFailure failure, int status, std::chrono::seconds wait,
+                                std::chrono::milliseconds time) {
+  const std::string head =
+      "HTTP " + std::to_string(status) + " in " + std::to_string(time.count()) + " ms, ";
+  if (failure == HttpFailure::rate_limited) {
+    return head + "asked to wait " + std::to_string(wait.count()) + " s";
+  }
+  if (failure == HttpFailure::blocked) {
+    return head + "a browser check";
+  }
+  return {};
+}
+
+// "; the list declares charset gb2312 (in its Content-Type header): set
+// charset = "gbk"", or "".
+std::string charset_part(const std::string& page, const std::optional<CharsetMismatch>& mismatch) {
+  if (!mismatch) {
+    return {};
+  }
+  std::string part = "; " + page + " declares charset " + mismatch->declared.name + " (in " +
+                     (mismatch->declared.in_header ? "its Content-Type header" : "a <meta> tag") +
+                     ")";
+  if (!mismatch->set) {
+    return part + ", which this program does not read";
+  }
+  return part + ": set charset = \"" + charset_key_value(*mismatch->set) + "\" in the definition";
+}
+
+json charset_json(const std::optional<CharsetMismatch>& mismatch) {
+  if (!mismatch) {
+    return nullptr;
+  }
+  return {{"declared", mismatch->declared.name},
+          {"in", mismatch->declared.in_header ? "header" : "meta"},
+          {"set", mismatch->set ? json(charset_key_value(*mismatch->set)) : json(nullptr)}};
 }
 
 std::string count_of(std::size_t count, const std::string& what) {
@@ -107,8 +158,13 @@ std::string list_part(const SiteProbe& probe) {
       alike = alike && page.failure == numbers.unanswered.front().failure;
     }
     if (alike) {
-      return std::string("list: no answer (") + failure_kind(numbers.unanswered.front().failure) +
-             ")";
+      const UnansweredPage& page = numbers.unanswered.front();
+      if (std::string answer =
+              answer_without_page(page.failure, page.status, numbers.wait, probe.numbers_time);
+          !answer.empty()) {
+        return "list: " + answer;
+      }
+      return std::string("list: no answer (") + failure_kind(page.failure) + ")";
     }
     return "list: no answer (" + no_answer_kinds(numbers.unanswered, several) + ")";
   }
@@ -204,6 +260,11 @@ std::string message_part(const SiteProbe& probe) {
   const MessageRunResult& message = *probe.message;
   std::string part = "message of " + ansi_to_utf8(*probe.first_number) + ": ";
   if (!message.site_answered()) {
+    if (std::string answer =
+            answer_without_page(message.failure, message.status, message.wait, probe.message_time);
+        !answer.empty()) {
+      return part + answer;
+    }
     return part + "no answer (" + failure_kind(message.failure) + ")";
   }
   return part + "HTTP " + std::to_string(message.status) + " in " +
@@ -219,7 +280,8 @@ std::string check_line(const SiteProbe& probe) {
   std::vector<MissingMarker> missing = probe.numbers_missing;
   missing.insert(missing.end(), probe.message_reading.missing.begin(),
                  probe.message_reading.missing.end());
-  return line + not_found(missing) + "\n";
+  return line + not_found(missing) + charset_part("the list", probe.numbers_charset) +
+         charset_part("the message page", probe.message_charset) + "\n";
 }
 
 json missing_json(const std::vector<MissingMarker>& missing) {
@@ -248,8 +310,13 @@ std::string check_json(const SiteProbe& probe) {
         {"ms", probe.numbers_time.count()},
         {"numbers", numbers.rows.size()},
         {"cut", numbers.cut},
-        {"missing", missing_json(probe.numbers_missing)}}},
+        {"missing", missing_json(probe.numbers_missing)},
+        {"charset", charset_json(probe.numbers_charset)}}},
       {"message", nullptr}};
+  if (!numbers.unanswered.empty() &&
+      numbers.unanswered.front().failure == HttpFailure::rate_limited) {
+    value["list"]["wait_seconds"] = numbers.wait.count();
+  }
   if (probe.message) {
     const MessageRunResult& message = *probe.message;
     const MessagePageReading& reading = probe.message_reading;
@@ -263,7 +330,11 @@ std::string check_json(const SiteProbe& probe) {
           {"content", reading.content_found},
           {"time", reading.time_found}}},
         {"records", records_json(reading)},
-        {"missing", missing_json(reading.missing)}};
+        {"missing", missing_json(reading.missing)},
+        {"charset", charset_json(probe.message_charset)}};
+    if (message.failure == HttpFailure::rate_limited) {
+      value["message"]["wait_seconds"] = message.wait.count();
+    }
   }
   return dump(value) + "\n";
 }
@@ -329,14 +400,16 @@ int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::os
                              : ": cannot be read\n");
     return 2;
   }
-  const Text page = decode_page(file.bytes());
+  const Text page = decode_page(file.bytes(), site->definition.charset);
   const std::string head = id + " on " + *arguments.page + ": ";
+  const std::string charset =
+      charset_part("the page", charset_mismatch(site->definition, {}, page));
 
   if (arguments.page_kind == PageKind::numbers) {
     const NumberPageReading reading = read_number_page(site->definition, page);
     out << head << count_of(reading.list.rows.size(), "number")
         << (reading.list.cut ? " (the list was cut there)" : "") << not_found(reading.missing)
-        << "\n";
+        << charset << "\n";
     // The rows a piece at a time, each piece turned into UTF-8 in one go:
     // a long list costs neither a conversion per cell nor a copy of itself.
     constexpr std::size_t kPieceBytes = 64 * 1024;
@@ -356,7 +429,7 @@ int run_check_page(const Arguments& arguments, const LoadedSites& sites, std::os
 
   const MessagePageReading reading = read_message_page(site->definition, page);
   out << head << fields_found(reading) << records_part(reading) << not_found(reading.missing)
-      << "\n"
+      << charset << "\n"
       << "sender\t" << ansi_to_utf8(reading.message.source) << "\n"
       << "content\t" << ansi_to_utf8(reading.message.content) << "\n"
       << "time\t" << ansi_to_utf8(reading.message.time) << "\n";

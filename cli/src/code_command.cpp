@@ -1,6 +1,8 @@
 // sms-fetch code: wait for a verification code and print it alone, for
 // scripts: code=$(sms-fetch code -i 1 -n NUMBER --since-now).
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -12,6 +14,8 @@
 #include "sites/new_messages.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
+#include "sites/site_sessions.h"
+#include "sites/slow_down_waits.h"
 #include "text/codepage.h"
 
 namespace sms::cli {
@@ -54,17 +58,23 @@ int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& 
   const std::string& site_id = setup.site.target.definition.id;
   NewMessages seen;
   bool said_cut = false;
+  const RunOptions options{.stop = ending.get_token(),
+                           .proxy = setup.proxy,
+                           .sessions = std::make_shared<SiteSessions>()};
+  SlowDownWaits slow_down;  // a site that asked to be asked later is left alone till then
   auto next_run = start;
   for (int run = 0;; ++run) {
+    next_run = std::max(next_run, slow_down.resume_at(setup.site.target));
     if (run > 0 && (arguments.timeout.count() == 0 || wait.wait_until(next_run))) {
       break;
     }
     next_run += kPollingPeriod;
-    const MessageRunResult result = fetch_message(
-        setup.site.target, phone_number, {.stop = ending.get_token(), .proxy = setup.proxy});
+    const MessageRunResult result = fetch_message(setup.site.target, phone_number, options);
     if (!result.message && ending.stop_requested()) {
       break;  // cut short on purpose: the time is up, or the user stopped it
     }
+    slow_down.note(setup.site.target, result);
+    print_report_line(cookie_bound_line(result), err);
     if (!result.message) {
       print_report_line(failure_line(result), err);
       hint.after(result.failure, err);

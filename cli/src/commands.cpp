@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "sites/new_messages.h"
 #include "sites/run_report.h"
 #include "sites/site_runs.h"
+#include "sites/site_sessions.h"
+#include "sites/slow_down_waits.h"
 #include "text/codepage.h"
 
 namespace sms::cli {
@@ -66,6 +70,7 @@ int run_inbox(const Arguments& arguments, const FetchSetup& setup, std::ostream&
     return 1;
   }
   print_report_line(cut_records_line(result), err);
+  print_report_line(cookie_bound_line(result), err);
   const MessageFilter wanted(arguments.from);
   std::vector<Message> kept;
   for (const Message& record : result.records) {
@@ -92,17 +97,21 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
   NewMessages seen;  // for --new-only
   bool said_cut = false;
   int status = 0;
+  const RunOptions options{
+      .stop = stop, .proxy = setup.proxy, .sessions = std::make_shared<SiteSessions>()};
+  SlowDownWaits slow_down;  // a site that asked to be asked later is left alone till then
   auto next_run = std::chrono::steady_clock::now();
   for (int run = 0; !arguments.count || run < *arguments.count; ++run) {
+    next_run = std::max(next_run, slow_down.resume_at(setup.site.target));
     if (run > 0 && wait.wait_until(next_run)) {
       break;
     }
     next_run += kPollingPeriod;
-    const MessageRunResult result =
-        fetch_message(setup.site.target, phone_number, {.stop = stop, .proxy = setup.proxy});
+    const MessageRunResult result = fetch_message(setup.site.target, phone_number, options);
     if (stop.stop_requested()) {
       break;  // the run was cut short on purpose; its result means nothing
     }
+    slow_down.note(setup.site.target, result);
     if (!result.site_answered()) {
       status = 1;
       print_message_result(result, arguments.number, format_of(arguments), out, err);
@@ -124,6 +133,7 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
       }
       continue;
     }
+    print_report_line(cookie_bound_line(result), err);
     std::vector<Message> fresh;
     for (Message& record :
          seen.take(setup.site.target.definition.id, phone_number, result.records)) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "codes/message_service.h"
 #include "codes/verification_code.h"
 #include "sites/run_report.h"
@@ -74,6 +76,12 @@ const char* failure_kind(HttpFailure failure) {
       return "proxy_connection";
     case HttpFailure::proxy_name_resolution:
       return "proxy_name_resolution";
+    case HttpFailure::rate_limited:
+      return "rate_limited";
+    case HttpFailure::blocked:
+      return "blocked";
+    case HttpFailure::option_refused:
+      return "option_refused";
     case HttpFailure::none:
     case HttpFailure::other:
       break;
@@ -115,6 +123,9 @@ std::string messages_json(const std::string& phone_number, const std::vector<Mes
 std::string failure_json(const MessageRunResult& result) {
   json failure = failure_head(result);
   failure["error"] = failure_kind(result.failure);
+  if (result.failure == HttpFailure::rate_limited) {
+    failure["wait_seconds"] = result.wait.count();
+  }
   failure["line"] = report_text(failure_line(result));
   return line_of(failure);
 }
@@ -126,8 +137,20 @@ std::string failure_json(const NumberRunResult& result) {
   }
   const HttpFailure first =
       result.unanswered.empty() ? HttpFailure::other : result.unanswered.front().failure;
+  // The kind the line tells: a site that asks to wait or checks browsers
+  // does so for the whole list.
+  const auto among = [&result](HttpFailure kind) {
+    return std::any_of(result.unanswered.begin(), result.unanswered.end(),
+                       [kind](const UnansweredPage& page) { return page.failure == kind; });
+  };
+  const HttpFailure told = among(HttpFailure::rate_limited) ? HttpFailure::rate_limited
+                           : among(HttpFailure::blocked)    ? HttpFailure::blocked
+                                                            : first;
   json failure = failure_head(result);
-  failure["error"] = failure_kind(first);
+  failure["error"] = failure_kind(told);
+  if (told == HttpFailure::rate_limited) {
+    failure["wait_seconds"] = result.wait.count();
+  }
   failure["line"] = report_text(failure_line(result));
   failure["rows"] = rows_value(result.rows);
   failure["unanswered"] = std::move(unanswered);

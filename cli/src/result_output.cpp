@@ -35,13 +35,14 @@ void print_message_result(const MessageRunResult& result, const std::string& pho
     out << (format == Format::json ? message_json(phone_number, *result.message)
                                    : printed_entry(phone_number, *result.message));
     out.flush();
-    return;
+  } else {
+    if (format == Format::json) {
+      out << failure_json(result);
+      out.flush();
+    }
+    print_report_line(failure_line(result), err);
   }
-  if (format == Format::json) {
-    out << failure_json(result);
-    out.flush();
-  }
-  print_report_line(failure_line(result), err);
+  print_report_line(cookie_bound_line(result), err);
 }
 
 void print_messages(const std::vector<Message>& messages, const std::string& phone_number,

@@ -20,6 +20,8 @@ namespace {
 constexpr std::string_view kNumberPlace = "{number}";
 constexpr std::size_t kMaxMarkerBytes = 4096;
 constexpr std::size_t kMaxNameBytes = 100;
+constexpr std::size_t kMaxHeaders = 32;
+constexpr std::size_t kMaxHeaderNameBytes = 100;
 
 struct Failure {
   int line = 0;  // 0: the file as a whole, said only when nothing has a line
@@ -92,14 +94,18 @@ class DefinitionReader {
   SiteDefinition read(const toml::table& root) {
     SiteDefinition site;
     site.id = std::string(id_);
-    check_keys(root, "", {"name", "base_url", "numbers", "message"});
+    check_keys(root, "", {"name", "base_url", "charset", "numbers", "message", "session"});
     site.name = read_name(root);
     site.base_url = read_base_url(root);
+    site.charset = read_charset(root);
+    site.session = read_session(root);
     if (const toml::table* numbers = need_table(root, "", "numbers", no_numbers())) {
       site.numbers = read_numbers(*numbers);
+      site.numbers.headers = read_headers(*numbers, "numbers", false, site.session);
     }
     if (const toml::table* message = need_table(root, "", "message", no_message())) {
       site.message_request = read_request(*message);
+      site.message_request.headers = read_headers(*message, "message", true, site.session);
       site.message_layout = read_layout(*message);
     }
     return site;
@@ -157,11 +163,200 @@ class DefinitionReader {
     return checked.url;
   }
 
+  PageCharset read_charset(const toml::table& root) {
+    const toml::node* node = root.get("charset");
+    if (node == nullptr) {
+      return PageCharset::utf8;
+    }
+    std::optional<std::string> name = string_of(*node, "charset");
+    if (!name) {
+      return PageCharset::utf8;
+    }
+    std::transform(name->begin(), name->end(), name->begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    if (*name == "gbk") {
+      return PageCharset::gbk;
+    }
+    if (*name != "utf-8") {
+      fail(line_of(node->source()),
+           {"charset must be \"utf-8\" or \"gbk\" (pages in GB2312 or GB18030 are read as "
+            "\"gbk\")",
+            "charset 只能是 \"utf-8\" 或 \"gbk\"（GB2312 或 GB18030 的网页按 \"gbk\" 读取）"_gbk});
+    }
+    return PageCharset::utf8;
+  }
+
+  // ---- [session]
+
+  SessionSettings read_session(const toml::table& root) {
+    SessionSettings session;
+    const toml::node* node = root.get("session");
+    if (node == nullptr) {
+      return session;
+    }
+    const toml::table* table = node->as_table();
+    if (table == nullptr) {
+      fail(line_of(node->source()),
+           {"session must be a section, e.g. [session] with cookies = true",
+            "session 必须是一节，例如 [session] 下写 cookies = true"_gbk});
+      return session;
+    }
+    check_keys(*table, "session", {"cookies", "start"});
+    if (const toml::node* cookies = table->get("cookies")) {
+      if (const auto* flag = cookies->as_boolean()) {
+        session.cookies = flag->get();
+      } else {
+        fail(line_of(cookies->source()),
+             {"session.cookies must be true or false", "session.cookies 只能是 true 或 false"_gbk});
+      }
+    }
+    if (const toml::node* start = table->get("start")) {
+      const std::optional<std::string> path = string_of(*start, "session.start");
+      if (!path) {
+        return session;
+      }
+      const int line = line_of(start->source());
+      if (path->find(kNumberPlace) != std::string::npos) {
+        fail(line, {"session.start: the start page holds no {number}",
+                    "session.start：起始网页的路径中不能有 {number}"_gbk});
+      } else if (auto problem = check_path_text(*path)) {
+        fail(line, at("session.start", *problem));
+      } else if (!session.cookies) {
+        fail(line, {"session.start needs cookies = true: the start page is fetched for the "
+                    "cookies it sets",
+                    "session.start 需要 cookies = true：起始网页是为了取得它设置的 Cookie"_gbk});
+      }
+      session.start = *path;
+    }
+    return session;
+  }
+
+  // ---- headers, in [numbers] and [message]
+
+  std::vector<HeaderSetting> read_headers(const toml::table& parent, std::string_view parent_place,
+                                          bool number_allowed, const SessionSettings& session) {
+    const toml::node* node = parent.get("headers");
+    if (node == nullptr) {
+      return {};
+    }
+    const std::string place = std::string(parent_place) + ".headers";
+    const toml::table* table = node->as_table();
+    if (table == nullptr) {
+      fail(line_of(node->source()),
+           {place + " must be a table of header names and values, e.g. headers = { Referer = "
+                    "\"{base_url}/\" }",
+            concat_text(Text(place),
+                        " 必须是由请求头名称和值组成的表，例如 headers = { Referer = "
+                        "\"{base_url}/\" }"_gbk)});
+      return {};
+    }
+    if (table->size() > kMaxHeaders) {
+      fail(line_of(node->source()),
+           at(place, {"at most 32 headers", "最多只能有 32 个请求头"_gbk}));
+      return {};
+    }
+    // In the order they are written, which is the order they are sent in.
+    std::vector<std::pair<const toml::key*, const toml::node*>> written;
+    for (const auto& [key, value] : *table) {
+      written.emplace_back(&key, &value);
+    }
+    std::sort(written.begin(), written.end(), [](const auto& a, const auto& b) {
+      const toml::source_position& first = a.first->source().begin;
+      const toml::source_position& second = b.first->source().begin;
+      return std::pair(first.line, first.column) < std::pair(second.line, second.column);
+    });
+    std::vector<HeaderSetting> headers;
+    for (const auto& [key, value] : written) {
+      const std::string name(key->str());
+      const int line = line_of(key->source());
+      if (!check_header_name(name, place, line, session)) {
+        continue;
+      }
+      const bool repeated = std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
+        return same_header_name(header.name, name);
+      });
+      if (repeated) {
+        fail(line, at(place, {"the header " + name + " is given twice",
+                              concat_text("请求头 "_gbk, Text(name), " 重复出现"_gbk)}));
+        continue;
+      }
+      const std::string value_place = place + "." + name;
+      std::optional<Text> text = text_of(*value, value_place, false);
+      if (!text) {
+        continue;
+      }
+      const bool has_control = std::any_of(text->begin(), text->end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+      });
+      if (has_control) {
+        fail(line_of(value->source()),
+             at(value_place, {"a header's value must be one line, without line breaks or other "
+                              "control characters",
+                              "请求头的值必须在一行之内，不能有换行符或其他控制字符"_gbk}));
+      } else if (!number_allowed && text->find(kNumberPlace) != std::string::npos) {
+        fail(line_of(value->source()), at(value_place, {"the pages of the list hold no {number}",
+                                                        "号码列表的请求中没有 {number}"_gbk}));
+      }
+      headers.push_back({name, std::move(*text)});
+    }
+    return headers;
+  }
+
+  static bool same_header_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             const auto lower = [](char c) {
+               return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+             };
+             return lower(x) == lower(y);
+           });
+  }
+
+  bool check_header_name(const std::string& name, const std::string& place, int line,
+                         const SessionSettings& session) {
+    static constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+    const bool token = !name.empty() && name.size() <= kMaxHeaderNameBytes &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') ||
+                                kTokenMarks.find(c) != std::string_view::npos;
+                       });
+    if (!token) {
+      const bool printable = name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
+                               return c >= 0x20 && c < 0x7F;
+                             });
+      const std::string shown = printable ? "'" + name + "' is no header name" : "no header name";
+      fail(line,
+           at(place, {shown + ": 1 to 100 letters, digits and !#$%&'*+-.^_`|~",
+                      concat_text(printable ? concat_text("“"_gbk, Text(name), "”"_gbk) : Text(),
+                                  "不是有效的请求头名称：只能是 1 到 100 个字母、数字和 "
+                                  "!#$%&'*+-.^_`|~"_gbk)}));
+      return false;
+    }
+    // The program writes these itself for every exchange, and a request
+    // with them given twice, or out of step with its body, is no request.
+    for (const std::string_view own : {"Host", "Content-Length", "Transfer-Encoding", "Connection",
+                                       "Keep-Alive", "TE", "Upgrade", "Expect"}) {
+      if (same_header_name(name, own)) {
+        fail(line, at(place, {std::string(own) + " is set by the program for each request; leave "
+                                                 "it out",
+                              concat_text(Text(own), " 由程序为每个请求设置，请删去"_gbk)}));
+        return false;
+      }
+    }
+    if (session.cookies && same_header_name(name, "Cookie")) {
+      fail(line, at(place, {"Cookie comes from [session] (cookies = true); leave it out here",
+                            "Cookie 由 [session]（cookies = true）给出，这里请删去"_gbk}));
+      return false;
+    }
+    return true;
+  }
+
   // ---- [numbers]
 
   NumberListShape read_numbers(const toml::table& numbers) {
     NumberListShape shape;
-    check_keys(numbers, "numbers", {"pages", "number", "country", "country_codes"});
+    check_keys(numbers, "numbers", {"pages", "number", "country", "country_codes", "headers"});
     shape.pages = read_pages(numbers);
     if (const toml::table* number = need_table(
             numbers, "numbers", "number",
@@ -313,8 +508,8 @@ class DefinitionReader {
 
   MessageLayout read_layout(const toml::table& message) {
     check_keys(message, "message",
-               {"path", "method", "form_field", "decode_escapes", "block", "records", "sender",
-                "content", "time"});
+               {"path", "method", "form_field", "headers", "decode_escapes", "block", "records",
+                "sender", "content", "time"});
     MessageLayout layout;
     if (const toml::node* escapes = message.get("decode_escapes")) {
       if (const auto* flag = escapes->as_boolean()) {

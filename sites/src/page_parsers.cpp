@@ -304,13 +304,15 @@ ParsedNumbers read_numbers(const NumberListShape& shape, const Text& page) {
 
 }  // namespace
 
-Text decode_page(const Bytes& body) {
-  return decode_page(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+Text decode_page(const Bytes& body, PageCharset charset) {
+  return decode_page(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                     charset);
 }
 
-Text decode_page(std::string_view body) {
+Text decode_page(std::string_view body, PageCharset charset) {
   // The body read as text ends at its first zero byte.
-  return url_decode_view(body.substr(0, body.find('\0')), true);
+  body = body.substr(0, body.find('\0'));
+  return charset == PageCharset::gbk ? gbk_to_ansi(body, true) : url_decode_view(body, true);
 }
 
 ParsedNumbers parse_numbers(const SiteDefinition& site, const Text& page) {

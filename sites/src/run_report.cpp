@@ -1,9 +1,13 @@
 #include "sites/run_report.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "text/codepage.h"
 #include "text/primitives.h"
+#include "web/cookie_jar.h"
+#include "web/libcurl_options.h"
 
 namespace sms {
 
@@ -42,9 +46,35 @@ Text proxy_failure_line(const Text& site, HttpFailure failure, bool numbers) {
       "http://user:password@host:port（设置文件中若有代理请删去）。\r\n"_gbk);
 }
 
+// "接口1：网站要求稍后再试（HTTP 429），60 秒后再获取。"
+Text slow_down_line(const Text& site, int status, std::chrono::seconds wait) {
+  return concat_text(site, "：网站要求稍后再试（HTTP "_gbk, number_to_text(status), "），"_gbk,
+                     number_to_text(static_cast<double>(wait.count())), " 秒后再获取。\r\n"_gbk);
+}
+
+Text blocked_line(const Text& site, int status, bool numbers) {
+  return concat_text(site, "：网站在页面前设置了浏览器验证（HTTP "_gbk, number_to_text(status),
+                     "），本程序不运行这种验证，"_gbk,
+                     numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
+}
+
+// libcurl refused an option that keeps the request safe: the request was
+// never sent, and the line names the option and the libcurl.
+Text option_refused_line(const Text& site, bool numbers) {
+  const std::optional<RefusedOption> refused = last_refused_option();
+  const Text option = refused ? Text(refused->option) : Text("?");
+  const Text version = refused ? Text(refused->libcurl_version) : Text("?");
+  return concat_text(site, "：所用的 libcurl "_gbk, version, " 不接受选项 "_gbk, option,
+                     "，为安全起见请求未发出（至少需要 libcurl "_gbk, Text(kLowestLibcurlVersion),
+                     "），"_gbk, numbers ? "未能获取号码。\r\n"_gbk : "未能获取短信。\r\n"_gbk);
+}
+
 Text no_answer_line(const Text& site, HttpFailure failure, bool numbers) {
   if (is_proxy_failure(failure)) {
     return proxy_failure_line(site, failure, numbers);
+  }
+  if (failure == HttpFailure::option_refused) {
+    return option_refused_line(site, numbers);
   }
   return concat_text(site, "：网站没有响应（"_gbk, failure_description(failure),
                      numbers ? "），未能获取号码。\r\n"_gbk : "），未能获取短信。\r\n"_gbk);
@@ -93,6 +123,12 @@ Text failure_description(HttpFailure failure) {
       return "代理服务器连接失败"_gbk;
     case HttpFailure::proxy_name_resolution:
       return "代理服务器域名解析失败"_gbk;
+    case HttpFailure::rate_limited:
+      return "网站要求稍后再试"_gbk;
+    case HttpFailure::blocked:
+      return "网站要求浏览器验证"_gbk;
+    case HttpFailure::option_refused:
+      return "libcurl 不接受必需的选项"_gbk;
     case HttpFailure::other:
       break;
   }
@@ -103,6 +139,16 @@ Text failure_line(const NumberRunResult& result) {
   const std::vector<UnansweredPage>& unanswered = result.unanswered;
   if (unanswered.empty()) {
     return {};
+  }
+  // A site that asks to wait, or checks browsers, says so for the whole list.
+  for (const HttpFailure kind : {HttpFailure::rate_limited, HttpFailure::blocked}) {
+    const auto page = std::find_if(unanswered.begin(), unanswered.end(),
+                                   [kind](const UnansweredPage& p) { return p.failure == kind; });
+    if (page != unanswered.end()) {
+      return kind == HttpFailure::rate_limited
+                 ? slow_down_line(site_label(result), page->status, result.wait)
+                 : blocked_line(site_label(result), page->status, true);
+    }
   }
   const HttpFailure first = unanswered.front().failure;
   const bool alike =
@@ -154,9 +200,30 @@ Text cut_list_line(const NumberRunResult& result) {
                      number_to_text(static_cast<double>(result.rows.size())), "个号码。\r\n"_gbk);
 }
 
+template <typename Result>
+Text cookie_bound_text(const Result& result) {
+  if (!result.cookies_bounded) {
+    return {};
+  }
+  return concat_text(site_label(result), "：网站设置的 Cookie 超出上限（最多 "_gbk,
+                     number_to_text(static_cast<double>(CookieJar::kMaxCookies)),
+                     " 个，每个不超过 "_gbk,
+                     number_to_text(static_cast<double>(CookieJar::kMaxCookieBytes)),
+                     " 字节），多出的没有保存。\r\n"_gbk);
+}
+
+Text cookie_bound_line(const NumberRunResult& result) {
+  return cookie_bound_text(result);
+}
+
+Text cookie_bound_line(const MessageRunResult& result) {
+  return cookie_bound_text(result);
+}
+
 std::vector<Text> number_run_lines(const NumberRunResult& result) {
   std::vector<Text> lines;
-  for (Text line : {failure_line(result), cut_list_line(result), empty_list_line(result)}) {
+  for (Text line : {failure_line(result), cut_list_line(result), empty_list_line(result),
+                    cookie_bound_line(result)}) {
     if (!line.empty()) {
       lines.push_back(std::move(line));
     }
@@ -167,6 +234,12 @@ std::vector<Text> number_run_lines(const NumberRunResult& result) {
 Text failure_line(const MessageRunResult& result) {
   if (result.site_answered()) {
     return {};
+  }
+  if (result.failure == HttpFailure::rate_limited) {
+    return slow_down_line(site_label(result), result.status, result.wait);
+  }
+  if (result.failure == HttpFailure::blocked) {
+    return blocked_line(site_label(result), result.status, false);
   }
   return no_answer_line(site_label(result), result.failure, false);
 }

@@ -1,6 +1,8 @@
 #include "sites/site_check.h"
 
+#include <algorithm>
 #include <future>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -22,6 +24,17 @@ SiteVerdict unfit(int status) {
   return status == kHttpOk ? SiteVerdict::layout_changed : SiteVerdict::error_page;
 }
 
+// Pages that brought none to read: why, the most telling reason first.
+SiteVerdict without_page(const std::vector<UnansweredPage>& unanswered) {
+  for (const HttpFailure kind : {HttpFailure::blocked, HttpFailure::rate_limited}) {
+    if (std::any_of(unanswered.begin(), unanswered.end(),
+                    [kind](const UnansweredPage& page) { return page.failure == kind; })) {
+      return kind == HttpFailure::blocked ? SiteVerdict::blocked : SiteVerdict::rate_limited;
+    }
+  }
+  return SiteVerdict::no_answer;
+}
+
 }  // namespace
 
 SiteProbe probe_site(const SiteTarget& site, const RunOptions& options) {
@@ -29,9 +42,15 @@ SiteProbe probe_site(const SiteTarget& site, const RunOptions& options) {
   SiteProbe probe;
   probe.id = definition.id;
   probe.interface_number = definition.slot();
+  // The check keeps a session for its own requests when no one gave one.
+  RunOptions run_options = options;
+  if (!run_options.sessions) {
+    run_options.sessions = std::make_shared<SiteSessions>();
+  }
 
   auto start = Clock::now();
-  detail::NumberPages pages = detail::fetch_number_pages(definition, site.base_url, options);
+  detail::SiteRun run(definition, site.base_url, run_options);
+  detail::NumberPages pages = run.number_pages();
   NumberPageReading list = read_number_page(definition, pages.joined);
   probe.numbers_time = since(start);
   probe.numbers = std::move(pages.result);
@@ -40,27 +59,30 @@ SiteProbe probe_site(const SiteTarget& site, const RunOptions& options) {
   // Pages that did not answer lack every marker; that says nothing of the layout.
   if (static_cast<int>(probe.numbers.unanswered.size()) < probe.numbers.page_count) {
     probe.numbers_missing = std::move(list.missing);
+    probe.numbers_charset = charset_mismatch(definition, pages.first_headers, pages.joined);
   }
 
   if (probe.numbers.rows.empty()) {
-    probe.verdict =
-        !probe.numbers.site_answered() ? SiteVerdict::no_answer : unfit(probe.numbers.status);
+    probe.verdict = !probe.numbers.site_answered() ? without_page(probe.numbers.unanswered)
+                                                   : unfit(probe.numbers.status);
     return probe;
   }
 
   probe.first_number = probe.numbers.rows.front().number;
   start = Clock::now();
-  const detail::FetchedPage page =
-      detail::fetch_message_page(definition, site.base_url, *probe.first_number, options);
-  probe.message = detail::message_result_of(definition, page);
+  const detail::FetchedPage page = run.message_page(*probe.first_number);
+  probe.message = run.message_result(page);
   if (page.answered()) {
     probe.message_reading = read_message_page(definition, page.text);
     probe.message->message = probe.message_reading.message;
+    probe.message_charset = charset_mismatch(definition, page.headers, page.text);
   }
   probe.message_time = since(start);
 
-  if (!probe.numbers.site_answered() || !page.answered()) {
-    probe.verdict = SiteVerdict::no_answer;
+  if (!page.answered()) {
+    probe.verdict = without_page({{1, page.failure, page.status}});
+  } else if (!probe.numbers.site_answered()) {
+    probe.verdict = without_page(probe.numbers.unanswered);
   } else if (!probe.message_reading.all_found()) {
     probe.verdict = unfit(page.status);
   } else {

@@ -4,24 +4,52 @@
 // runs parse them for their rows and message, the check also for the
 // markers they lack.
 
+#include <memory>
+#include <optional>
+
 #include "page_fetch.h"
 #include "sites/results.h"
 #include "sites/site_definition.h"
 #include "sites/site_runs.h"
+#include "sites/site_sessions.h"
 
 namespace sms::detail {
 
 struct NumberPages {
   NumberRunResult result;  // everything but the rows and the cut
   Text joined;             // the pages' texts end to end, in page order
+  Text first_headers;      // the response headers of the first page that answered
 };
-NumberPages fetch_number_pages(const SiteDefinition& site, const Text& base_url,
-                               const RunOptions& options);
 
-FetchedPage fetch_message_page(const SiteDefinition& site, const Text& base_url,
-                               const Text& phone_number, const RunOptions& options);
+// One run of a site: its requests, with the session the site keeps (the
+// options' one, or one of the run's own), which may first want its start
+// page.
+class SiteRun {
+ public:
+  SiteRun(const SiteDefinition& site, const Text& base_url, const RunOptions& options);
 
-// A message run's result without its message.
-MessageRunResult message_result_of(const SiteDefinition& site, const FetchedPage& page);
+  // Fetches the start page, when the site names one and its session holds
+  // no cookie that would go with it; a start page that brought no page to
+  // read is the run's failure.
+  std::optional<FetchedPage> start();
+
+  NumberPages number_pages();
+  FetchedPage message_page(const Text& phone_number);
+
+  // A run's result without its rows, or without its message.
+  NumberRunResult number_result() const;
+  MessageRunResult message_result(const FetchedPage& page);
+
+  // Whether the session's jar passed its bounds, said once per session.
+  bool cookies_bounded();
+
+ private:
+  RunAccess access() const;
+
+  const SiteDefinition& site_;
+  const Text& base_url_;
+  const RunOptions& options_;
+  std::shared_ptr<SiteSession> session_;  // none when the site keeps no session
+};
 
 }  // namespace sms::detail

@@ -1,6 +1,7 @@
 #include "sites/site_runs.h"
 
-#include <atomic>
+#include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -11,40 +12,10 @@
 #include "sites/url_encoding.h"
 #include "text/codepage.h"
 #include "text/primitives.h"
-#include "web/http_request.h"
 
 namespace sms {
 
 namespace {
-
-// Asks for the pages together over one set of connections (at most six at
-// once to the site, reused as they come free) and gives them back in their
-// order: a site that does not answer costs one time-out, not one per page.
-// The pages share the size limit of one response, so a run holds no more
-// than one page's worth whatever the count of its pages. Each page is asked
-// for as fetch_page asks for one.
-std::vector<detail::FetchedPage> fetch_pages_at_once(const std::vector<Text>& urls,
-                                                     const RunOptions& options) {
-  std::atomic<long long> body_budget{kMaxResponseBytes};
-  std::vector<detail::FetchedPage> pages(urls.size());
-  std::vector<HttpCall> calls;
-  calls.reserve(urls.size());
-  for (std::size_t i = 0; i < urls.size(); ++i) {
-    calls.push_back({urls[i],
-                     {.status_code = &pages[i].status,
-                      .proxy_address = options.proxy,
-                      .failure = &pages[i].failure,
-                      .stop = options.stop,
-                      .proxy_from_environment = true,
-                      .shared_body_budget = urls.size() > 1 ? &body_budget : nullptr}});
-  }
-  std::vector<Bytes> bodies = http_request_all(calls);
-  for (std::size_t i = 0; i < urls.size(); ++i) {
-    pages[i].text = decode_page(bodies[i]);
-    Bytes().swap(bodies[i]);  // the decoded text is the one kept
-  }
-  return pages;
-}
 
 template <typename Result>
 Result result_of(const SiteDefinition& site) {
@@ -57,7 +28,8 @@ Result result_of(const SiteDefinition& site) {
 
 NumberRunResult fetch_numbers_of(const SiteDefinition& site, const Text& base_url,
                                  const RunOptions& options) {
-  detail::NumberPages pages = detail::fetch_number_pages(site, base_url, options);
+  detail::SiteRun run(site, base_url, options);
+  detail::NumberPages pages = run.number_pages();
   ParsedNumbers list = parse_numbers(site, pages.joined);
   pages.result.rows = std::move(list.rows);
   pages.result.cut = list.cut;
@@ -66,9 +38,9 @@ NumberRunResult fetch_numbers_of(const SiteDefinition& site, const Text& base_ur
 
 MessageRunResult fetch_message_of(const SiteDefinition& site, const Text& base_url,
                                   const Text& phone_number, const RunOptions& options) {
-  const detail::FetchedPage page =
-      detail::fetch_message_page(site, base_url, phone_number, options);
-  MessageRunResult result = detail::message_result_of(site, page);
+  detail::SiteRun run(site, base_url, options);
+  const detail::FetchedPage page = run.message_page(phone_number);
+  MessageRunResult result = run.message_result(page);
   if (page.answered()) {
     ParsedMessagePage parsed = parse_message_page(site, page.text);
     result.message = std::move(parsed.first);
@@ -82,26 +54,70 @@ MessageRunResult fetch_message_of(const SiteDefinition& site, const Text& base_u
 
 namespace detail {
 
-NumberPages fetch_number_pages(const SiteDefinition& site, const Text& base_url,
-                               const RunOptions& options) {
-  std::vector<Text> page_urls;
-  for (const std::string& path : site.numbers.pages) {
-    page_urls.push_back(base_url + path);
+SiteRun::SiteRun(const SiteDefinition& site, const Text& base_url, const RunOptions& options)
+    : site_(site), base_url_(base_url), options_(options) {
+  if (site.session.cookies) {
+    session_ =
+        options.sessions ? options.sessions->of(site, base_url) : std::make_shared<SiteSession>();
   }
+}
 
-  NumberPages pages{result_of<NumberRunResult>(site), {}};
+RunAccess SiteRun::access() const {
+  return RunAccess{site_, base_url_, options_, session_ ? &session_->jar : nullptr};
+}
+
+std::optional<FetchedPage> SiteRun::start() {
+  if (!session_ || site_.session.start.empty()) {
+    return std::nullopt;
+  }
+  // Runs that overlap ask for the start page once: the others find its
+  // cookies when they get here. A cookie of the site kept for another path
+  // alone says nothing of the session.
+  std::lock_guard lock(session_->starting);
+  const Text start = base_url_ + site_.session.start;
+  if (!session_->jar.cookie_header(start).empty()) {
+    return std::nullopt;
+  }
+  const std::vector<HeaderSetting> no_headers;
+  FetchedPage page =
+      std::move(fetch_pages(access(), {{.url = start, .headers = &no_headers}}).front());
+  if (page.answered()) {
+    return std::nullopt;  // whatever it said, the session has what it gave
+  }
+  return page;
+}
+
+NumberPages SiteRun::number_pages() {
+  NumberPages pages{number_result(), {}, {}};
   NumberRunResult& result = pages.result;
-  result.page_count = static_cast<int>(page_urls.size());
+  std::vector<PageAsk> asks;
+  for (const std::string& path : site_.numbers.pages) {
+    asks.push_back({.url = base_url_ + path, .headers = &site_.numbers.headers});
+  }
+  result.page_count = static_cast<int>(asks.size());
+
+  std::vector<FetchedPage> fetched;
+  if (std::optional<FetchedPage> failed_start = start()) {
+    fetched.assign(asks.size(), *failed_start);  // no page was asked for
+  } else {
+    fetched = fetch_pages(access(), asks);
+  }
   // The pages are joined end to end, so a number near the end of one page
   // can find its right marker in the next.
   Text& joined_pages = pages.joined;
   int page_number = 0;
-  for (FetchedPage& page : fetch_pages_at_once(page_urls, options)) {
+  for (FetchedPage& page : fetched) {
     ++page_number;
     if (!page.answered()) {
-      result.unanswered.push_back({page_number, page.failure});
-    } else if (result.status == 0 || result.status == kHttpOk) {
+      result.unanswered.push_back({page_number, page.failure, page.status});
+      result.wait = std::max(result.wait, page.wait);
+      continue;
+    }
+    if (result.status == 0 || result.status == kHttpOk) {
       result.status = page.status;
+    }
+    if (pages.first_headers.empty()) {
+      pages.first_headers = std::move(page.headers);
     }
     if (joined_pages.empty()) {
       joined_pages = std::move(page.text);
@@ -110,28 +126,43 @@ NumberPages fetch_number_pages(const SiteDefinition& site, const Text& base_url,
       Text().swap(page.text);  // the joined copy is the one kept
     }
   }
+  result.cookies_bounded = cookies_bounded();
   return pages;
 }
 
-FetchedPage fetch_message_page(const SiteDefinition& site, const Text& base_url,
-                               const Text& phone_number, const RunOptions& options) {
-  const MessageRequest& request = site.message_request;
-  if (!request.post) {
-    return fetch_page(concat_text(base_url, request.path_before, encode_path_segment(phone_number),
-                                  request.path_after),
-                      options);
+FetchedPage SiteRun::message_page(const Text& phone_number) {
+  if (std::optional<FetchedPage> failed_start = start()) {
+    return std::move(*failed_start);
   }
-  return post_form(
-      concat_text(base_url, request.path_before),
-      concat_text(encode_form_value(request.form_field), "=", encode_form_value(phone_number)),
-      options);
+  const MessageRequest& request = site_.message_request;
+  PageAsk ask{.headers = &request.headers, .number = phone_number};
+  if (!request.post) {
+    ask.url = concat_text(base_url_, request.path_before, encode_path_segment(phone_number),
+                          request.path_after);
+  } else {
+    ask.url = concat_text(base_url_, request.path_before);
+    ask.post = true;
+    ask.form_body =
+        concat_text(encode_form_value(request.form_field), "=", encode_form_value(phone_number));
+  }
+  return std::move(fetch_pages(access(), {ask}).front());
 }
 
-MessageRunResult message_result_of(const SiteDefinition& site, const FetchedPage& page) {
-  MessageRunResult result = result_of<MessageRunResult>(site);
+NumberRunResult SiteRun::number_result() const {
+  return result_of<NumberRunResult>(site_);
+}
+
+MessageRunResult SiteRun::message_result(const FetchedPage& page) {
+  MessageRunResult result = result_of<MessageRunResult>(site_);
   result.failure = page.failure;
   result.status = page.status;
+  result.wait = page.wait;
+  result.cookies_bounded = cookies_bounded();
   return result;
+}
+
+bool SiteRun::cookies_bounded() {
+  return session_ && session_->jar.take_bound_notice();
 }
 
 }  // namespace detail

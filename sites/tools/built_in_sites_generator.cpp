@@ -62,12 +62,21 @@ std::string cut(const TextCut& cut) {
          literal(cut.keep_after_last) + "}";
 }
 
+std::string headers(const std::vector<HeaderSetting>& headers) {
+  std::string list = "{";
+  for (const HeaderSetting& header : headers) {
+    list += "HeaderSetting{" + literal(header.name) + ", " + literal(header.value) + "}, ";
+  }
+  return list + "}";
+}
+
 std::string definition_data(const SiteDefinition& site) {
   std::ostringstream out;
   out << "      SiteDefinition{\n"
       << "          .id = " << literal(site.id) << ",\n"
       << "          .name = " << literal(site.name) << ",\n"
       << "          .base_url = " << literal(site.base_url) << ",\n"
+
       << "          .numbers = NumberListShape{\n"
       << "              .pages = {";
   for (const std::string& page : site.numbers.pages) {
@@ -79,12 +88,14 @@ std::string definition_data(const SiteDefinition& site) {
       << "              .country_codes = "
       << (site.numbers.country_codes ? markers(*site.numbers.country_codes) : "std::nullopt")
       << ",\n"
+      << "              .headers = " << headers(site.numbers.headers) << ",\n"
       << "          },\n"
       << "          .message_request = MessageRequest{\n"
       << "              .post = " << boolean(site.message_request.post) << ",\n"
       << "              .path_before = " << literal(site.message_request.path_before) << ",\n"
       << "              .path_after = " << literal(site.message_request.path_after) << ",\n"
       << "              .form_field = " << literal(site.message_request.form_field) << ",\n"
+      << "              .headers = " << headers(site.message_request.headers) << ",\n"
       << "          },\n"
       << "          .message_layout = MessageLayout{\n"
       << "              .decode_escapes = " << boolean(site.message_layout.decode_escapes) << ",\n"
@@ -95,6 +106,10 @@ std::string definition_data(const SiteDefinition& site) {
       << "              .content = " << cut(site.message_layout.content) << ",\n"
       << "              .time = " << cut(site.message_layout.time) << ",\n"
       << "          },\n"
+      << "          .charset = "
+      << (site.charset == PageCharset::gbk ? "PageCharset::gbk" : "PageCharset::utf8") << ",\n"
+      << "          .session = SessionSettings{" << boolean(site.session.cookies) << ", "
+      << literal(site.session.start) << "},\n"
       << "      },\n";
   return out.str();
 }

@@ -213,7 +213,8 @@ std::vector<BadDefinition> bad_definitions() {
       {"NotToml", "s", "name = \"S\"\n[numbers\n", 2, "not TOML: "},
       {"UnknownKeyAtTheTop", "s",
        with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\nnmae = 1\n"), 3,
-       "unknown key 'nmae' at the top; the keys there are name, base_url, numbers and message"},
+       "unknown key 'nmae' at the top; the keys there are name, base_url, charset, numbers, "
+       "message and session"},
       {"UnknownKeyInACut", "s",
        with(&Parts::fields,
             "sender = { lft = \"s\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
@@ -315,6 +316,64 @@ std::vector<BadDefinition> bad_definitions() {
       // The first problem by line, whatever order TOML keeps the keys in.
       {"FirstProblemByLine", "s",
        with(&Parts::top, "name = \"\"\nbase_url = \"ftp://a.b\"\naaa = 1\n"), 1, "name: "},
+      // The keys of sites in the wild.
+      {"UnknownCharset", "s",
+       with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\ncharset = \"big5\"\n"), 3,
+       "charset must be \"utf-8\" or \"gbk\""},
+      {"CharsetNotAString", "s",
+       with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\ncharset = 936\n"), 3,
+       "charset must be a quoted string"},
+      {"HeaderWithALineBreak", "s",
+       with(&Parts::request,
+            "[message]\npath = \"/m/{number}\"\nheaders = { Referer = \"a\\r\\nHost: evil\" }\n"),
+       9, "message.headers.Referer: a header's value must be one line"},
+      {"HeaderWithAZero", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nheaders = { X = \"a\\u0000\" }\n"),
+       9, "message.headers.X: the text holds a zero character"},
+      {"HeaderNameWithASpace", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nheaders = { \"X Y\" = \"1\" }\n"),
+       9, "message.headers: 'X Y' is no header name"},
+      {"HeaderNameWithAColon", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nheaders = { \"X:\" = \"1\" }\n"),
+       9, "'X:' is no header name"},
+      {"HostHeader", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nheaders = { host = \"a.b\" }\n"),
+       9, "message.headers: Host is set by the program for each request"},
+      {"ContentLengthHeader", "s",
+       with(&Parts::numbers,
+            "[numbers]\npages = [\"/\"]\nnumber = { left = \"+86\", right = "
+            "\"<\" }\ncountry = \"\"\nheaders = { \"Content-Length\" = \"5\" }\n"),
+       7, "numbers.headers: Content-Length is set by the program"},
+      {"TransferEncodingHeader", "s",
+       with(&Parts::request,
+            "[message]\npath = \"/m/{number}\"\nheaders = { \"TRANSFER-encoding\" = \"chunked\" "
+            "}\n"),
+       9, "Transfer-Encoding is set by the program"},
+      {"HeaderTwice", "s",
+       with(&Parts::request,
+            "[message]\npath = \"/m/{number}\"\nheaders = { Referer = \"a\", referer = \"b\" }\n"),
+       9, "the header referer is given twice"},
+      {"HeadersNotATable", "s",
+       with(&Parts::request, "[message]\npath = \"/m/{number}\"\nheaders = \"Referer: a\"\n"), 9,
+       "message.headers must be a table of header names and values"},
+      {"TheListsHeadersHoldNoNumber", "s",
+       with(&Parts::numbers,
+            "[numbers]\npages = [\"/\"]\nnumber = { left = \"+86\", right = "
+            "\"<\" }\ncountry = \"\"\nheaders = { Referer = \"/{number}\" }\n"),
+       7, "numbers.headers.Referer: the pages of the list hold no {number}"},
+      {"StartWithoutASlash", "s", Parts().text() + "[session]\ncookies = true\nstart = \"login\"\n",
+       14, "session.start: the path must start with '/'"},
+      {"StartWithoutCookies", "s", Parts().text() + "[session]\nstart = \"/\"\n", 13,
+       "session.start needs cookies = true"},
+      {"CookiesNotAFlag", "s", Parts().text() + "[session]\ncookies = \"yes\"\n", 13,
+       "session.cookies must be true or false"},
+      {"UnknownKeyInSession", "s", Parts().text() + "[session]\ncookie = true\n", 13,
+       "unknown key 'cookie' in session; the keys there are cookies and start"},
+      {"ACookieHeaderBesideTheSession", "s",
+       with(&Parts::request,
+            "[message]\npath = \"/m/{number}\"\nheaders = { Cookie = \"a=1\" }\n") +
+           "[session]\ncookies = true\n",
+       9, "message.headers: Cookie comes from [session]"},
       {"NotAnId", "my site", Parts().text(), 0, "the file's name is no site id"},
       {"TooLarge", "s", Parts().text() + std::string(kMaxDefinitionBytes, '#'), 0,
        "larger than 1 MiB"},
@@ -345,6 +404,62 @@ TEST(Definitions, TheSlotsNeedNoBaseUrl) {
   ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
   EXPECT_EQ(loaded.definition->base_url, "");
   EXPECT_EQ(loaded.definition->slot(), 3);
+}
+
+// A GBK site with a session and the headers its message requests need.
+TEST(Definitions, TheKeysOfSitesInTheWildAreTaken) {
+  const std::string text = R"(name = "国标站"
+base_url = "http://127.0.0.1:1"
+charset = "GBK"
+
+[numbers]
+pages = ["/"]
+number = { left = "+86", right = "<" }
+country = "+86"
+headers = { Referer = "{base_url}/" }
+
+[message]
+path = "/sms/{number}"
+sender = { left = "发信人：", right = "<" }
+content = { left = "内容：", right = "<" }
+time = { left = "时间：", right = "<" }
+
+[message.headers]
+"X-Requested-With" = "XMLHttpRequest"
+Referer = "{base_url}/sms/{number}"
+Accept = ""
+"User-Agent" = "Mozilla/5.0 (X11; Linux x86_64) 测试"
+
+[session]
+cookies = true
+start = "/?from=home"
+)";
+  const LoadedDefinition loaded = parse_definition("wild", text, "wild.toml");
+  ASSERT_TRUE(loaded.definition) << describe(*loaded.error);
+  const SiteDefinition& site = *loaded.definition;
+  EXPECT_EQ(site.charset, PageCharset::gbk);
+  EXPECT_EQ(site.numbers.headers, (std::vector<HeaderSetting>{{"Referer", "{base_url}/"}}));
+  // In the order written, whatever order TOML keeps its keys in.
+  EXPECT_EQ(
+      site.message_request.headers,
+      (std::vector<HeaderSetting>{{"X-Requested-With", "XMLHttpRequest"},
+                                  {"Referer", "{base_url}/sms/{number}"},
+                                  {"Accept", ""},
+                                  {"User-Agent", gbk("Mozilla/5.0 (X11; Linux x86_64) 测试")}}));
+  EXPECT_EQ(site.session, (SessionSettings{true, "/?from=home"}));
+
+  // Left out, none of them changes a thing.
+  Parts parts;
+  const LoadedDefinition plain = parse_definition("plain", parts.text(), "plain.toml");
+  ASSERT_TRUE(plain.definition) << describe(*plain.error);
+  EXPECT_EQ(plain.definition->charset, PageCharset::utf8);
+  EXPECT_TRUE(plain.definition->numbers.headers.empty());
+  EXPECT_TRUE(plain.definition->message_request.headers.empty());
+  EXPECT_EQ(plain.definition->session, SessionSettings{});
+  const LoadedDefinition utf8 =
+      parse_definition("plain", "charset = \"utf-8\"\n" + parts.text(), "plain.toml");
+  ASSERT_TRUE(utf8.definition) << describe(*utf8.error);
+  EXPECT_EQ(*utf8.definition, *plain.definition);
 }
 
 TEST(Definitions, ErrorsDescribedForTheCommandLineAndTheLog) {

@@ -103,15 +103,12 @@ TEST(SiteFailures, PagesLineNamesEachReasonWhenTheyDiffer) {
 }
 
 TEST(SiteFailures, EveryFailureKindHasItsOwnWords) {
-  const std::vector<HttpFailure> kinds{HttpFailure::object_creation,
-                                       HttpFailure::name_resolution,
-                                       HttpFailure::connection,
-                                       HttpFailure::tls,
-                                       HttpFailure::timeout,
-                                       HttpFailure::cancelled,
-                                       HttpFailure::too_large,
-                                       HttpFailure::headers_too_large,
-                                       HttpFailure::other};
+  const std::vector<HttpFailure> kinds{HttpFailure::object_creation, HttpFailure::name_resolution,
+                                       HttpFailure::connection,      HttpFailure::tls,
+                                       HttpFailure::timeout,         HttpFailure::cancelled,
+                                       HttpFailure::too_large,       HttpFailure::headers_too_large,
+                                       HttpFailure::rate_limited,    HttpFailure::blocked,
+                                       HttpFailure::option_refused,  HttpFailure::other};
   std::vector<Text> seen;
   for (HttpFailure kind : kinds) {
     const Text words = failure_description(kind);

@@ -1,5 +1,6 @@
 #include "text/codepage.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,54 @@ Text utf8_to_ansi(const Text& utf8) {
   // A zero byte ends the converted text; what comes before it converts the
   // same whether or not the rest follows.
   return detail::utf8_to_gbk(utf8, false);
+}
+
+Text gbk_to_ansi(std::string_view gbk, bool percent_decoding) {
+  gbk = gbk.substr(0, gbk.find('\0'));
+  // One buffer: the bytes (escapes decoded), then cleaned where they stand,
+  // as a replacement is never longer than what it replaces. Whole characters
+  // move a run at a time.
+  Text text = percent_decoding ? url_decode_view(gbk, false) : Text(gbk);
+  const std::size_t size = text.size();
+  const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto is_digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
+  std::size_t written = 0;
+  std::size_t run = 0;  // the first byte not yet moved
+  const auto replace = [&](std::size_t from, std::size_t length) {
+    if (written != run) {
+      std::memmove(text.data() + written, text.data() + run, from - run);
+    }
+    written += from - run;
+    text[written++] = '?';
+    run = from + length;
+  };
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char byte = at(i);
+    if (byte <= 0x80) {  // ASCII, or the euro sign
+      ++i;
+      continue;
+    }
+    const bool has_next = byte != 0xFF && i + 1 < size;  // FF leads nothing
+    if (has_next && detail::gbk_pair_character(byte, at(i + 1)) != 0) {
+      i += 2;
+    } else if (has_next && i + 3 < size && is_digit(at(i + 1)) && at(i + 2) >= 0x81 &&
+               at(i + 2) <= 0xFE && is_digit(at(i + 3))) {
+      replace(i, 4);  // a GB18030 four-byte character, which code page 936 lacks
+      i += 4;
+    } else if (has_next && at(i + 1) >= 0x80 && at(i + 1) != 0xFF) {
+      replace(i, 2);  // a pair the code page does not map
+      i += 2;
+    } else {
+      replace(i, 1);  // no character begins here: the byte after it is read on its own
+      ++i;
+    }
+  }
+  if (written != run) {
+    std::memmove(text.data() + written, text.data() + run, size - run);
+  }
+  text.resize(written + (size - run));
+  return text;
 }
 
 Bytes multibyte_to_wide(const Text& text, int code_page, bool use_code_page) {

@@ -48,6 +48,7 @@ std::unique_ptr<CurlFunctions> load_curl() {
   resolve(functions->url_get, "curl_url_get");
   resolve(functions->url_cleanup, "curl_url_cleanup");
   resolve(functions->free, "curl_free");
+  resolve(functions->version_info, "curl_version_info");
   if (!complete || functions->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return nullptr;
   }
@@ -89,11 +90,17 @@ CURLSH* make_share() {
   }
   // Deliberately leaked with the share: both must outlive every thread.
   auto* locks = new ShareLocks;
-  curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &ShareLocks::lock);
-  curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &ShareLocks::unlock);
-  curl().share_setopt(share, CURLSHOPT_USERDATA, locks);
-  curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  // The caches only save time, but shared without their locks they would be
+  // unsafe: a share libcurl refuses any of this is not used at all.
+  const bool taken =
+      curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &ShareLocks::lock) == CURLSHE_OK &&
+      curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &ShareLocks::unlock) == CURLSHE_OK &&
+      curl().share_setopt(share, CURLSHOPT_USERDATA, locks) == CURLSHE_OK &&
+      curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+      curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK;
+  if (!taken) {
+    return nullptr;  // unused, and kept like the locks
+  }
   // Connections are not shared here: libcurl does not support one connection
   // cache used by several threads at once. Each request object keeps its own
   // (see request_object.cpp).

@@ -9,6 +9,7 @@
 
 #include "curl_runtime.h"
 #include "exchange_failure.h"
+#include "option_checks.h"
 #include "text/codepage.h"
 #include "wire_text.h"
 
@@ -48,8 +49,10 @@ struct Transfer::Receiver {
   bool too_large = false;
   bool headers_too_large = false;
   std::vector<Text> header_lines;  // of the response being read
-  long long header_bytes = 0;      // of every response of the exchange
-  bool interim_response = false;   // the header block being read is a 1xx one
+  bool keep_set_cookies = false;
+  std::vector<std::string> set_cookies;  // of the response being read
+  long long header_bytes = 0;            // of every response of the exchange
+  bool interim_response = false;         // the header block being read is a 1xx one
   // Body bytes and the header blocks of final responses: what shows that the
   // exchange gets anywhere. Header lines alone, or interim responses, do not.
   long long useful = 0;
@@ -111,6 +114,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       // A new response (after a redirect or an interim 1xx): only the last
       // one's headers are reported.
       receiver->header_lines.clear();
+      receiver->set_cookies.clear();
       const int status = status_of(line);
       receiver->interim_response = status >= 100 && status < 200;
     } else if (line == "\r\n" || line == "\n") {
@@ -121,6 +125,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       receiver->header_lines.back() += continuation_as_text(line);
     } else if (std::optional<Text> text = response_header_line_as_text(line)) {
       receiver->header_lines.push_back(std::move(*text));
+      if (receiver->keep_set_cookies) {
+        if (std::optional<std::string> value = set_cookie_value(line)) {
+          receiver->set_cookies.push_back(std::move(*value));
+        }
+      }
     }
   } catch (const std::bad_alloc&) {
     return 0;
@@ -157,24 +166,46 @@ bool build_header_list(const std::vector<HeaderPair>& headers, HeaderList& list)
   return true;
 }
 
-void set_method_and_body(CURL* easy, const ExchangeRequest& request, const std::string& body) {
+void set_method_and_body(EasyOptions& options, const ExchangeRequest& request,
+                         const std::string& body) {
   const std::string method = request.method_name;
   if (method == "HEAD") {
-    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    options.set(CURLOPT_NOBODY, "CURLOPT_NOBODY", 1L);
     return;
   }
   // POST and PUT always carry a body, if only an empty one (Content-Length: 0).
   if (!body.empty() || method == "POST" || method == "PUT") {
-    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    options.set(CURLOPT_POSTFIELDSIZE_LARGE, "CURLOPT_POSTFIELDSIZE_LARGE",
+                static_cast<curl_off_t>(body.size()));
+    options.set(CURLOPT_POSTFIELDS, "CURLOPT_POSTFIELDS", body.data());
   } else {
-    curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    options.set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L);
   }
   if (method != "POST" && method != "GET") {
-    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method_name);
+    options.set(CURLOPT_CUSTOMREQUEST, "CURLOPT_CUSTOMREQUEST", request.method_name);
   } else if (method == "GET" && !body.empty()) {
-    curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+    options.set(CURLOPT_CUSTOMREQUEST, "CURLOPT_CUSTOMREQUEST", "GET");
   }
+}
+
+// Only http and https, for the address asked for and every redirect. The
+// names are the way since libcurl 7.85; an older libcurl takes the bit masks.
+void set_protocols(EasyOptions& options) {
+#if LIBCURL_VERSION_NUM >= 0x075500
+  if (options.try_set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "http,https") &&
+      options.try_set(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "http,https")) {
+    return;
+  }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+  options.set(CURLOPT_PROTOCOLS, "CURLOPT_PROTOCOLS",
+              static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  options.set(CURLOPT_REDIR_PROTOCOLS, "CURLOPT_REDIR_PROTOCOLS",
+              static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#if LIBCURL_VERSION_NUM >= 0x075500
+#pragma GCC diagnostic pop
+#endif
 }
 
 FinishedTransfer finished_transfer(CURL* easy, CURLcode code, const Receiver& receiver,
@@ -201,11 +232,12 @@ Transfer::~Transfer() {
   curl().slist_free_all(header_list_);
 }
 
-bool Transfer::prepare(CURL* easy) {
+Transfer::Prepared Transfer::prepare(CURL* easy) {
   // Open: a reused handle starts from scratch, keeping its connections.
   curl().easy_reset(easy);
   *receiver_ = Receiver{};
   receiver_->shared_body_budget = request_.shared_body_budget;
+  receiver_->keep_set_cookies = request_.keep_set_cookies;
 
   url_ = url_for_wire(request_.url);
   body_ = !request_.body_bytes.empty()
@@ -213,26 +245,30 @@ bool Transfer::prepare(CURL* easy) {
               : ansi_to_utf8(request_.body_text);
   HeaderList headers;
   if (!build_header_list(request_.headers, headers)) {
-    return false;
+    return Prepared::failed;
   }
   curl().slist_free_all(header_list_);
   header_list_ = headers.release();
 
-  curl().easy_setopt(easy, CURLOPT_URL, url_.c_str());
-  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-#if LIBCURL_VERSION_NUM >= 0x075500
-  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-  curl().easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
-                     static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
-  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request_.follow_redirects ? 1L : 0L);
-  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Every option is checked: one the libcurl in use refuses fails the
+  // exchange before anything is sent, rather than letting it go without.
+  EasyOptions options(easy);
+  options.set(CURLOPT_URL, "CURLOPT_URL", url_.c_str());
+  options.set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+  options.set(CURLOPT_HTTP_VERSION, "CURLOPT_HTTP_VERSION",
+              static_cast<long>(CURL_HTTP_VERSION_1_1));
+  set_protocols(options);
+  // libcurl's defaults, said here so that a libcurl that does not check
+  // certificates cannot be taken for one that does.
+  options.set(CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
+  options.set(CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
+  options.set(CURLOPT_PROXY_SSL_VERIFYPEER, "CURLOPT_PROXY_SSL_VERIFYPEER", 1L);
+  options.set(CURLOPT_PROXY_SSL_VERIFYHOST, "CURLOPT_PROXY_SSL_VERIFYHOST", 2L);
+  options.set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION",
+              request_.follow_redirects ? 1L : 0L);
+  options.set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", kMaxRedirects);
   if (request_.timeout_ms > 0) {
-    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request_.timeout_ms);
+    options.set(CURLOPT_CONNECTTIMEOUT_MS, "CURLOPT_CONNECTTIMEOUT_MS", request_.timeout_ms);
   }
 
   // A proxy of our own goes for every address, whatever no_proxy says. With
@@ -240,32 +276,33 @@ bool Transfer::prepare(CURL* easy) {
   // environment, unless that is asked for.
   proxy_ = ansi_to_utf8(request_.proxy_address);
   if (!proxy_.empty()) {
-    curl().easy_setopt(easy, CURLOPT_PROXY, proxy_.c_str());
-    curl().easy_setopt(easy, CURLOPT_NOPROXY, "");
+    options.set(CURLOPT_PROXY, "CURLOPT_PROXY", proxy_.c_str());
+    options.set(CURLOPT_NOPROXY, "CURLOPT_NOPROXY", "");
   } else if (!request_.proxy_from_environment) {
-    curl().easy_setopt(easy, CURLOPT_PROXY, "");
+    options.set(CURLOPT_PROXY, "CURLOPT_PROXY", "");
   }
   if (request_.send_proxy_credentials) {
     // libcurl sends "Proxy-Authorization: Basic" + Base64 of "user:password"
     // (the bytes as given) at once, first after Host, and only ever to the
     // proxy: in the request itself for an http url, in the CONNECT request for
     // an https one, never inside the tunnel.
-    curl().easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-    curl().easy_setopt(easy, CURLOPT_PROXYUSERNAME, request_.proxy_user.c_str());
-    curl().easy_setopt(easy, CURLOPT_PROXYPASSWORD, request_.proxy_password.c_str());
+    options.set(CURLOPT_PROXYAUTH, "CURLOPT_PROXYAUTH", static_cast<long>(CURLAUTH_BASIC));
+    options.set(CURLOPT_PROXYUSERNAME, "CURLOPT_PROXYUSERNAME", request_.proxy_user.c_str());
+    options.set(CURLOPT_PROXYPASSWORD, "CURLOPT_PROXYPASSWORD", request_.proxy_password.c_str());
   }
   // Our headers go to the server only; a CONNECT request carries none of them.
-  curl().easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
-  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, header_list_);
-  curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  set_method_and_body(easy, request_, body_);
+  options.set(CURLOPT_HEADEROPT, "CURLOPT_HEADEROPT", static_cast<long>(CURLHEADER_SEPARATE));
+  options.set(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", header_list_);
+  options.set(CURLOPT_SUPPRESS_CONNECT_HEADERS, "CURLOPT_SUPPRESS_CONNECT_HEADERS", 1L);
+  set_method_and_body(options, request_, body_);
 
-  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &on_body);
-  curl().easy_setopt(easy, CURLOPT_WRITEDATA, receiver_.get());
-  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &on_header);
-  curl().easy_setopt(easy, CURLOPT_HEADERDATA, receiver_.get());
-  curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
-  return true;
+  options.set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &on_body);
+  options.set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", receiver_.get());
+  options.set(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", &on_header);
+  options.set(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", receiver_.get());
+  options.set(CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE",
+              static_cast<curl_off_t>(kMaxResponseBytes));
+  return options.refused() == nullptr ? Prepared::ready : Prepared::option_refused;
 }
 
 Transfer::Progress Transfer::progress(CURL* easy) const {
@@ -287,6 +324,14 @@ ExchangeResult Transfer::finish(CURL* easy, std::optional<HttpFailure> forced, C
   }
   result.status = static_cast<int>(transfer.status);
   result.body = std::move(receiver_->body);
+  result.set_cookies = std::move(receiver_->set_cookies);
+  if (!request_.follow_redirects) {
+    const char* redirect_url = nullptr;
+    if (curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect_url) == CURLE_OK &&
+        redirect_url != nullptr) {
+      result.redirect_url = redirect_url;
+    }
+  }
   for (const Text& line : receiver_->header_lines) {
     if (!result.headers.empty()) {
       result.headers += "\r\n";

@@ -43,6 +43,9 @@ struct ExchangeRequest {
   long timeout_ms = 15000;
   std::stop_token stop;  // ends the exchange as HttpFailure::cancelled
   std::atomic<long long>* shared_body_budget = nullptr;  // see HttpOptions
+  // Keep the values of the final response's Set-Cookie lines, whatever the
+  // letter case of their name, in ExchangeResult::set_cookies.
+  bool keep_set_cookies = false;
 };
 
 struct ExchangeResult {
@@ -51,6 +54,10 @@ struct ExchangeResult {
   int status = 0;
   Bytes body;
   Text headers;  // "Name: value" lines of the final response joined by CR LF
+  std::vector<std::string> set_cookies;  // with keep_set_cookies: the values as sent
+  // A redirect not followed: the absolute address it leads to, as libcurl
+  // would follow it (UTF-8, escaped); "" for any other response.
+  std::string redirect_url;
 };
 
 ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& request);
@@ -80,10 +87,15 @@ class Transfer {
 
   const ExchangeRequest& request() const { return request_; }
 
+  enum class Prepared {
+    ready,
+    failed,          // the request cannot be put together (no memory)
+    option_refused,  // libcurl refused an option (last_refused_option())
+  };
   // Sets every option of the exchange on easy (reset first: a reused handle
-  // starts from scratch, its connections kept). False when the request
-  // cannot be put together; the exchange then fails at once.
-  bool prepare(CURL* easy);
+  // starts from scratch, its connections kept), each one checked. Unless
+  // ready, the exchange fails at once without sending anything.
+  Prepared prepare(CURL* easy);
 
   Progress progress(CURL* easy) const;
 

@@ -165,8 +165,10 @@ class ExchangeLoop {
         continue;  // waits for the handle of an exchange that ends
       }
       entry->easy = easy;
-      if (!entry->transfer.prepare(easy)) {
-        end(*entry, HttpFailure::other);
+      if (const Transfer::Prepared prepared = entry->transfer.prepare(easy);
+          prepared != Transfer::Prepared::ready) {
+        end(*entry, prepared == Transfer::Prepared::option_refused ? HttpFailure::option_refused
+                                                                   : HttpFailure::other);
         continue;
       }
       if (curl().multi_add_handle(multi_, easy) != CURLM_OK) {

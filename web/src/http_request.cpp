@@ -1,13 +1,20 @@
 #include "web/http_request.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "exchange.h"
 #include "request_object.h"
+#include "text/codepage.h"
+#include "text/primitives.h"
+#include "web/cookie_jar.h"
 #include "web/cookies.h"
 #include "web/headers.h"
+#include "wire_text.h"
 
 namespace sms {
 
@@ -16,13 +23,16 @@ struct HttpSession::Impl {
 };
 
 struct HttpSessionAccess {
-  static detail::RequestObject* object_of(HttpSession& session) {
+  // nullptr, and failure says why, when no object can be had.
+  static detail::RequestObject* object_of(HttpSession& session, HttpFailure& failure) {
     if (detail::take_injected_creation_failure()) {
       return nullptr;
     }
     std::unique_ptr<detail::RequestObject>& object = session.impl_->object;
     if (!object) {
-      object = detail::RequestObject::create();
+      bool option_refused = false;
+      object = detail::RequestObject::create(&option_refused);
+      failure = option_refused ? HttpFailure::option_refused : HttpFailure::object_creation;
     }
     return object.get();
   }
@@ -99,6 +109,149 @@ detail::ExchangeRequest exchange_request(const Text& url, const HttpOptions& opt
   return request;
 }
 
+constexpr int kMaxRedirects = 10;
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool named(const HeaderPair& header, std::string_view name) {
+  return header.first.size() == name.size() &&
+         std::equal(name.begin(), name.end(), header.first.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// The headers of a hop: those given, with the jar's cookies after the cookies
+// given, if any.
+std::vector<HeaderPair> with_jar_cookies(std::vector<HeaderPair> headers, const Text& cookies) {
+  if (cookies.empty()) {
+    return headers;
+  }
+  const auto given = std::find_if(headers.begin(), headers.end(),
+                                  [](const HeaderPair& header) { return named(header, "Cookie"); });
+  if (given == headers.end()) {
+    headers.emplace_back("Cookie", cookies);
+  } else {
+    given->second = given->second.empty() ? cookies : concat_text(given->second, "; ", cookies);
+  }
+  return headers;
+}
+
+// One exchange with a cookie jar, hop by hop.
+struct JarExchange {
+  std::size_t index = 0;  // of the request and its result
+  CookieJar* jar = nullptr;
+  bool follow = true;
+  std::vector<HeaderPair> headers;  // as given, without the jar's cookies
+  std::string origin;               // where the request first went
+  int hops = 0;
+};
+
+// The next hop of a redirect, as libcurl would make it: 301 and 302 turn a
+// POST into a GET, 303 anything but HEAD; the cookies given go only to the
+// server first asked.
+void prepare_next_hop(detail::ExchangeRequest& request, JarExchange& exchange, int status,
+                      const std::string& location) {
+  const std::string method = request.method_name;
+  if ((method == "POST" && (status == 301 || status == 302)) ||
+      (status == 303 && method != "HEAD")) {
+    request.method_name = "GET";
+    request.body_bytes.clear();
+    request.body_text.clear();
+  }
+  if (detail::connection_key(location, "") != exchange.origin) {
+    std::erase_if(exchange.headers,
+                  [](const HeaderPair& header) { return named(header, "Cookie"); });
+  }
+  request.url = utf8_to_ansi(location);
+  request.headers = with_jar_cookies(exchange.headers, exchange.jar->cookie_header(location));
+  ++exchange.hops;
+}
+
+detail::ExchangeResult failed(HttpFailure failure) {
+  detail::ExchangeResult result;
+  result.failure = failure;
+  return result;
+}
+
+// The exchanges of a call, in rounds: every exchange with a jar that got a
+// redirect goes on with its next hop in the next round, until each has its
+// final answer.
+std::vector<detail::ExchangeResult> perform_with_jars(detail::RequestObject& object,
+                                                      std::vector<detail::ExchangeRequest> requests,
+                                                      const std::vector<CookieJar*>& jars) {
+  std::vector<JarExchange> exchanges;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    detail::ExchangeRequest& request = requests[i];
+    if (jars[i] == nullptr) {
+      continue;
+    }
+    const std::string url = detail::url_for_wire(request.url);
+    exchanges.push_back({i, jars[i], request.follow_redirects, request.headers,
+                         detail::connection_key(url, ""), 0});
+    request.follow_redirects = false;
+    request.keep_set_cookies = true;
+    request.headers = with_jar_cookies(request.headers, jars[i]->cookie_header(url));
+  }
+  std::vector<detail::ExchangeResult> results = detail::perform_exchanges(object, requests);
+  const auto started = std::chrono::steady_clock::now();
+  while (true) {
+    std::vector<JarExchange*> going_on;
+    for (JarExchange& exchange : exchanges) {
+      if (exchange.index == requests.size()) {
+        continue;  // done
+      }
+      detail::ExchangeRequest& request = requests[exchange.index];
+      detail::ExchangeResult& result = results[exchange.index];
+      if (result.failure != HttpFailure::none) {
+        exchange.index = requests.size();
+        continue;
+      }
+      exchange.jar->take(detail::url_for_wire(request.url), result.set_cookies);
+      if (!exchange.follow || !is_redirect(result.status) || result.redirect_url.empty()) {
+        exchange.index = requests.size();
+        continue;
+      }
+      const auto total = std::chrono::milliseconds(request.timeout_ms * 4);
+      if (exchange.hops == kMaxRedirects) {
+        result = failed(HttpFailure::other);  // too many redirects, as libcurl fails them
+      } else if (request.stop.stop_requested()) {
+        result = failed(HttpFailure::cancelled);
+      } else if (request.timeout_ms > 0 && std::chrono::steady_clock::now() - started >= total) {
+        result = failed(HttpFailure::timeout);
+      } else {
+        prepare_next_hop(request, exchange, result.status, result.redirect_url);
+        going_on.push_back(&exchange);
+        continue;
+      }
+      exchange.index = requests.size();
+    }
+    if (going_on.empty()) {
+      break;
+    }
+    std::vector<detail::ExchangeRequest> hops;
+    for (const JarExchange* exchange : going_on) {
+      hops.push_back(requests[exchange->index]);
+    }
+    std::vector<detail::ExchangeResult> hop_results = detail::perform_exchanges(object, hops);
+    for (std::size_t k = 0; k < going_on.size(); ++k) {
+      results[going_on[k]->index] = std::move(hop_results[k]);
+    }
+  }
+  return results;
+}
+
+std::vector<detail::ExchangeResult> perform(detail::RequestObject& object,
+                                            std::vector<detail::ExchangeRequest> requests,
+                                            const std::vector<CookieJar*>& jars) {
+  if (std::all_of(jars.begin(), jars.end(), [](const CookieJar* jar) { return jar == nullptr; })) {
+    return detail::perform_exchanges(object, requests);
+  }
+  return perform_with_jars(object, std::move(requests), jars);
+}
+
 // Hands the result to the caller's variables and returns the body.
 Bytes deliver(detail::ExchangeResult& result, const HttpOptions& options) {
   if (options.response_headers != nullptr) {
@@ -121,9 +274,9 @@ Bytes deliver(detail::ExchangeResult& result, const HttpOptions& options) {
 }
 
 // No object, no exchange: none of the caller's variables is touched.
-void report_no_object(const HttpOptions& options) {
+void report_no_object(const HttpOptions& options, HttpFailure failure) {
   if (options.failure != nullptr) {
-    *options.failure = HttpFailure::object_creation;
+    *options.failure = failure;
   }
 }
 
@@ -132,18 +285,21 @@ void report_no_object(const HttpOptions& options) {
 Bytes http_request(const Text& url, const HttpOptions& options) {
   std::optional<detail::PooledRequestObject> pooled;
   detail::RequestObject* object = nullptr;
+  HttpFailure no_object = HttpFailure::object_creation;
   if (options.reuse_object != nullptr) {
-    object = HttpSessionAccess::object_of(*options.reuse_object);
+    object = HttpSessionAccess::object_of(*options.reuse_object, no_object);
   } else {
     pooled.emplace(detail::connection_key(url, options.proxy_address));
     object = pooled->get();
+    no_object = pooled->failure();
   }
   if (object == nullptr) {
-    report_no_object(options);
+    report_no_object(options, no_object);
     return {};
   }
-  detail::ExchangeResult result = detail::perform_exchange(*object, exchange_request(url, options));
-  return deliver(result, options);
+  std::vector<detail::ExchangeResult> results =
+      perform(*object, {exchange_request(url, options)}, {options.cookie_jar});
+  return deliver(results.front(), options);
 }
 
 std::vector<Bytes> http_request_all(const std::vector<HttpCall>& calls) {
@@ -154,16 +310,18 @@ std::vector<Bytes> http_request_all(const std::vector<HttpCall>& calls) {
       detail::connection_key(calls.front().url, calls.front().options.proxy_address));
   if (pooled.get() == nullptr) {
     for (const HttpCall& call : calls) {
-      report_no_object(call.options);
+      report_no_object(call.options, pooled.failure());
     }
     return std::vector<Bytes>(calls.size());
   }
   std::vector<detail::ExchangeRequest> requests;
+  std::vector<CookieJar*> jars;
   requests.reserve(calls.size());
   for (const HttpCall& call : calls) {
     requests.push_back(exchange_request(call.url, call.options));
+    jars.push_back(call.options.cookie_jar);
   }
-  std::vector<detail::ExchangeResult> results = detail::perform_exchanges(*pooled.get(), requests);
+  std::vector<detail::ExchangeResult> results = perform(*pooled.get(), std::move(requests), jars);
   std::vector<Bytes> bodies;
   bodies.reserve(calls.size());
   for (std::size_t i = 0; i < calls.size(); ++i) {

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "curl_runtime.h"
+#include "option_checks.h"
 #include "web/testing.h"
 
 namespace sms {
@@ -69,7 +71,7 @@ IdleObjects& idle_objects() {
 
 }  // namespace
 
-std::unique_ptr<RequestObject> RequestObject::create() {
+std::unique_ptr<RequestObject> RequestObject::create(bool* option_refused) {
   if (!ensure_curl_initialised()) {
     return nullptr;  // every exchange then fails as object_creation
   }
@@ -82,11 +84,22 @@ std::unique_ptr<RequestObject> RequestObject::create() {
     curl().multi_cleanup(multi);
     return nullptr;
   }
-  curl().multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerObject);
-  // Our own queue keeps to this already; it also holds for the servers that
-  // redirects lead to.
-  curl().multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(kMaxHostConnections));
-  return std::unique_ptr<RequestObject>(new RequestObject(multi, easy));
+  std::unique_ptr<RequestObject> object(new RequestObject(multi, easy));
+  // Our own queue keeps to the second already; it also holds for the
+  // servers that redirects lead to.
+  for (const auto& [option, name, value] :
+       {std::tuple{CURLMOPT_MAXCONNECTS, "CURLMOPT_MAXCONNECTS", kConnectionsPerObject},
+        std::tuple{CURLMOPT_MAX_HOST_CONNECTIONS, "CURLMOPT_MAX_HOST_CONNECTIONS",
+                   static_cast<long>(kMaxHostConnections)}}) {
+    if (!option_taken(curl().multi_setopt(multi, option, value), name)) {
+      note_refused_option(name);
+      if (option_refused != nullptr) {
+        *option_refused = true;
+      }
+      return nullptr;
+    }
+  }
+  return object;
 }
 
 CURL* RequestObject::create_easy() {
@@ -98,8 +111,9 @@ CURL* RequestObject::create_easy() {
     return nullptr;
   }
   if (CURLSH* const share = shared_lookup_and_tls_caches(); share != nullptr) {
-    // Kept by curl_easy_reset, so set once for the handle's life.
-    curl().easy_setopt(easy, CURLOPT_SHARE, share);
+    // Kept by curl_easy_reset, so set once for the handle's life. A handle
+    // libcurl does not let join only keeps caches of its own.
+    (void)option_taken(curl().easy_setopt(easy, CURLOPT_SHARE, share), "CURLOPT_SHARE");
   }
   return easy;
 }
@@ -120,7 +134,7 @@ PooledRequestObject::PooledRequestObject(std::string connection_key)
   }
   object_ = idle_objects().take(key_);
   if (!object_) {
-    object_ = RequestObject::create();
+    object_ = RequestObject::create(&option_refused_);
   }
 }
 

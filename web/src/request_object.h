@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "web/http_failure.h"
+
 namespace sms::detail {
 
 // The most connections the exchanges of one object hold to one server at
@@ -19,8 +21,9 @@ inline constexpr std::size_t kMaxHostConnections = 6;
 
 class RequestObject {
  public:
-  // nullptr when libcurl cannot make the handles.
-  static std::unique_ptr<RequestObject> create();
+  // nullptr when libcurl cannot make the handles, or refuses an option of
+  // theirs; option_refused, when given, then says which of the two.
+  static std::unique_ptr<RequestObject> create(bool* option_refused = nullptr);
 
   // Another easy handle for exchanges run beside the object's own, joined to
   // the same lookup and TLS caches; the caller cleans it up. nullptr when
@@ -57,9 +60,14 @@ class PooledRequestObject {
 
   // nullptr when none could be had.
   RequestObject* get() const { return object_.get(); }
+  // Why none could be had: object_creation, or option_refused.
+  HttpFailure failure() const {
+    return option_refused_ ? HttpFailure::option_refused : HttpFailure::object_creation;
+  }
 
  private:
   std::string key_;
+  bool option_refused_ = false;
   std::unique_ptr<RequestObject> object_;
 };
 

@@ -1,6 +1,8 @@
 #include "wire_text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "text/codepage.h"
 #include "text/percent_encoding.h"
@@ -54,6 +56,22 @@ std::optional<Text> response_header_line_as_text(const std::string& wire_line) {
   }
   return as_text(trim_blanks(wire_line.substr(0, colon)) + ": " +
                  trim_blanks(wire_line.substr(colon + 1)));
+}
+
+std::optional<std::string> set_cookie_value(const std::string& wire_line) {
+  constexpr std::string_view kName = "set-cookie";
+  const std::size_t colon = wire_line.find(':');
+  if (colon == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string name = trim_blanks(wire_line.substr(0, colon));
+  const bool named =
+      std::equal(name.begin(), name.end(), kName.begin(), kName.end(),
+                 [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  if (!named) {
+    return std::nullopt;
+  }
+  return trim_blanks(wire_line.substr(colon + 1));
 }
 
 Text continuation_as_text(const std::string& wire_line) {

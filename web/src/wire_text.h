@@ -27,6 +27,11 @@ std::optional<std::string> header_entry_for_wire(const HeaderPair& header);
 // header block and for a line without a colon.
 std::optional<Text> response_header_line_as_text(const std::string& wire_line);
 
+// The value of a Set-Cookie line as libcurl delivers it, whatever the letter
+// case of the name, as sent (no conversion), the blanks around it trimmed;
+// nullopt for any other line.
+std::optional<std::string> set_cookie_value(const std::string& wire_line);
+
 // A header continuation line (one that starts with a space or a tab) as the
 // text to append to the header line before it.
 Text continuation_as_text(const std::string& wire_line);

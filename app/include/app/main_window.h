@@ -23,7 +23,9 @@
 #include "settings/settings.h"
 #include "sites/results.h"
 #include "sites/site_catalog.h"
+#include "sites/site_sessions.h"
 #include "sites/site_urls.h"
+#include "sites/slow_down_waits.h"
 #include "text/types.h"
 
 class QCloseEvent;
@@ -184,6 +186,9 @@ class MainWindow : public QWidget {
   const ChosenSite& slot_site(int interface_number) const;
   void start_number_run(int interface_number);
   void start_message_run(int interface_number, const Text& phone_number);
+  // What every run of the window goes with: its stop, the proxy, the
+  // sessions of the sites.
+  RunOptions run_options() const;
 
   // What a polling tick asked for: the tick's place in the order of the
   // ticks, the interface and the number whose page it fetches.
@@ -227,6 +232,10 @@ class MainWindow : public QWidget {
   std::unique_ptr<WorkerRuns> runs_;
   // Stops the window's own runs, and no one else's.
   std::stop_source stop_;
+  // The cookies of the sites that keep a session, for the window's life.
+  std::shared_ptr<SiteSessions> sessions_ = std::make_shared<SiteSessions>();
+  // The sites that asked to be asked later: no tick polls them till then.
+  SlowDownWaits slow_downs_;
   // Counts the number fetches: rows of a run started before the latest
   // fetch cleared the list are not shown.
   unsigned list_generation_ = 0;

@@ -22,9 +22,11 @@
 namespace sms {
 
 // A response body as page text: read up to its first zero byte, percent
-// escapes decoded, UTF-8 converted to code page 936.
-Text decode_page(const Bytes& body);
-Text decode_page(std::string_view body);
+// escapes decoded, and UTF-8 converted to code page 936; or, in GBK, the
+// escapes decoded as bytes of the code page and every byte that is no
+// character of it replaced (gbk_to_ansi).
+Text decode_page(const Bytes& body, PageCharset charset = PageCharset::utf8);
+Text decode_page(std::string_view body, PageCharset charset = PageCharset::utf8);
 
 // The rows of the number list a page gives, top row first. For a site of
 // several pages the page is all of them joined end to end in page order.

@@ -5,6 +5,7 @@
 // at all. Texts are code page 936; turning them into what people
 // read is each front's business (see run_report.h).
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@
 namespace sms {
 
 inline constexpr int kHttpOk = 200;
+
+// A site that asks to be asked later (HttpFailure::rate_limited) is left
+// alone for as long as its Retry-After says, at most this long; a 429 that
+// says nothing (or nothing readable) gets the second.
+inline constexpr std::chrono::seconds kLongestSlowDownWait{600};
+inline constexpr std::chrono::seconds kSlowDownWaitUnsaid{60};
 
 // One row of the number list: 序号, 国家, 手机号码.
 struct NumberRow {
@@ -58,9 +65,12 @@ struct ParsedRecords {
   bool cut = false;
 };
 
+// A page that brought no page to read: no response, or an answer that
+// holds none (rate_limited, blocked; status says which answer).
 struct UnansweredPage {
   int page = 1;  // 1.. in the order of the site's number pages (interface 4: its index page)
   HttpFailure failure = HttpFailure::other;
+  int status = 0;  // the HTTP status of an answer without a page; 0 without a response
 
   bool operator==(const UnansweredPage&) const = default;
 };
@@ -83,6 +93,12 @@ struct NumberRunResult {
   // The pages gave more than a list can sensibly hold (see ParsedNumbers); rows
   // holds the first ones.
   bool cut = false;
+  // A page was rate_limited: how long the site asked to wait (the longest
+  // such wait of the pages, kLongestSlowDownWait at most).
+  std::chrono::seconds wait{};
+  // The site set cookies past the bounds of its session's jar, said once for
+  // the session (cookie_bound_line).
+  bool cookies_bounded = false;
 
   bool site_answered() const { return unanswered.empty(); }
 };
@@ -92,14 +108,16 @@ struct MessageRunResult {
   std::string site_id;
   Text site_name;
   // The page's first message, as the log shows it: each field from its first
-  // occurrence. None when the page brought no response.
+  // occurrence. None when the page brought no page to read.
   std::optional<Message> message;
   // Every message of the page, in page order (newest first), each cut from
   // its own record; empty when the page brought no response or holds none.
   std::vector<Message> records;
   bool records_cut = false;  // the page held more than kMaxPageRecords
   HttpFailure failure = HttpFailure::none;
-  int status = 0;  // the HTTP status of the page; 0 without a response
+  int status = 0;                // the HTTP status of the page; 0 without a response
+  std::chrono::seconds wait{};   // rate_limited: as in NumberRunResult
+  bool cookies_bounded = false;  // as in NumberRunResult
 
   bool site_answered() const { return failure == HttpFailure::none; }
 };

@@ -41,13 +41,23 @@ Text empty_list_line(const NumberRunResult& result);
 // "" otherwise.
 Text cut_list_line(const NumberRunResult& result);
 
+// "接口1：网站设置的 Cookie 超出上限（最多 100 个，每个不超过 4096
+// 字节），多出的没有保存。\r\n" the one time a run finds its session's
+// jar past its bounds; "" otherwise.
+Text cookie_bound_line(const NumberRunResult& result);
+Text cookie_bound_line(const MessageRunResult& result);
+
 // Every line a number run gives people to read, in order (each ending in
-// CR LF): the failure line, the cut-list line, the empty-list line; none when
-// all is well.
+// CR LF): the failure line, the cut-list line, the empty-list line, the
+// cookie bound line; none when all is well.
 std::vector<Text> number_run_lines(const NumberRunResult& result);
 
 // "接口2：网站没有响应（请求超时），未能获取短信。\r\n", or the proxy's
-// line as for a number run; "" when the site answered.
+// line as for a number run; "" when the site answered. A site that asks to
+// wait: "接口2：网站要求稍后再试（HTTP 429），60 秒后再获取。\r\n" (for a
+// number run too); one that checks browsers: "接口2：网站在页面前设置了浏览
+// 器验证（HTTP 403），本程序不运行这种验证，未能获取短信。\r\n"; a libcurl
+// that refused an option: the line names the option and the libcurl.
 Text failure_line(const MessageRunResult& result);
 
 // "接口1：这个号码的网页上短信过多，只读取了最新的1000条。\r\n" when the page

@@ -41,6 +41,20 @@ struct TextCut {
   bool operator==(const TextCut&) const = default;
 };
 
+// How the bytes of the site's pages are read: as UTF-8 (each page converted
+// to code page 936), or as code page 936 already (GBK, GB2312).
+enum class PageCharset { utf8, gbk };
+
+// A header a request carries besides the default ones (and in place of the
+// default one of the same name). The value still holds its {base_url} and
+// {number}, put in for each request; an empty value sends no such header.
+struct HeaderSetting {
+  std::string name;  // as written: letters, digits and !#$%&'*+-.^_`|~
+  Text value;        // one line, code page 936
+
+  bool operator==(const HeaderSetting&) const = default;
+};
+
 // The number list: the pages are fetched at once and joined end to end in
 // their order, so a number near the end of one page may find its right
 // marker in the next. Each row's 国家 cell is country, or, with
@@ -51,6 +65,7 @@ struct NumberListShape {
   MarkerPair number{};
   Text country{};
   std::optional<MarkerPair> country_codes{};
+  std::vector<HeaderSetting> headers{};  // of every number page's request
 
   bool operator==(const NumberListShape&) const = default;
 };
@@ -63,6 +78,7 @@ struct MessageRequest {
   std::string path_before{};
   std::string path_after{};  // GET only
   std::string form_field{};  // POST only, ASCII
+  std::vector<HeaderSetting> headers{};
 
   bool operator==(const MessageRequest&) const = default;
 };
@@ -88,6 +104,17 @@ struct MessageLayout {
   bool operator==(const MessageLayout&) const = default;
 };
 
+// A site that hands out a session: with cookies, the cookies it sets are
+// kept (in memory, for the life of the window or the command) and sent back
+// with its later requests; start names a page fetched first whenever none
+// of its cookies kept would go with a request for that page ("" for none).
+struct SessionSettings {
+  bool cookies = false;
+  std::string start;  // a path from "/"
+
+  bool operator==(const SessionSettings&) const = default;
+};
+
 struct SiteDefinition {
   std::string id{};        // the file's name without ".toml"
   std::string name{};      // UTF-8, for people: "接口1", "My mirror"
@@ -95,6 +122,8 @@ struct SiteDefinition {
   NumberListShape numbers{};
   MessageRequest message_request{};
   MessageLayout message_layout{};
+  PageCharset charset = PageCharset::utf8;
+  SessionSettings session{};
 
   // 1..4 for the ids interface1 .. interface4, whose sites the window's radio
   // buttons and sms-fetch -i N pick; 0 for any other id.

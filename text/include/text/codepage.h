@@ -31,6 +31,16 @@ Text url_decode_view(std::string_view text, bool convert_utf8 = false);
 // UTF-8 bytes to the same characters in code page 936.
 Text utf8_to_ansi(const Text& utf8);
 
+// Bytes that are code page 936 already (a page served in GBK), as a text of
+// whole characters: ASCII, the euro sign 80 and every double-byte character
+// of the code page stay as they are; a GB18030 four-byte sequence becomes one
+// "?", and so does a pair the code page does not map, and every other byte
+// that begins no character (a lead byte before a byte that cannot follow it
+// becomes "?" and that byte is read on its own, so no ASCII byte is lost).
+// A zero byte ends the text. With percent_decoding every %XX escape is
+// decoded first, as url_decode does, as bytes of the code page.
+Text gbk_to_ansi(std::string_view gbk, bool percent_decoding = false);
+
 // The UTF-16LE buffer of the text, terminating zero unit included, reading the
 // text in code_page (UTF-8 when use_code_page is false).
 Bytes multibyte_to_wide(const Text& text, int code_page, bool use_code_page);

@@ -19,7 +19,9 @@
 // Besides our headers only Host, Content-Length and, through a proxy,
 // Proxy-Connection go out. A header with an empty name or a line break in it
 // is left out. Connections are kept and reused by later calls to the same
-// server, from any thread.
+// server, from any thread. Every libcurl option is checked as it is set: a
+// request whose option the libcurl in use refuses fails as option_refused
+// and is not sent (libcurl_options.h).
 //
 // Without a response (refused, silent, certificate rejected, body too large,
 // stopped, or a proxy that refused us with 407, could not be reached or has
@@ -37,6 +39,7 @@
 
 namespace sms {
 
+class CookieJar;
 class HttpSession;
 
 // The bound on a response body; a larger one ends the exchange as a failure.
@@ -95,6 +98,15 @@ struct HttpOptions {
   // together. A body that would take more than is left ends its exchange as
   // too_large, as one past kMaxResponseBytes does.
   std::atomic<long long>* shared_body_budget = nullptr;
+  // The cookies of a site, kept between calls. The jar's cookies for the
+  // address go with the request (in its Cookie header, after any cookies
+  // given otherwise), and the cookies every response sets go into it. So
+  // that each hop of a redirect carries the cookies set before it, the call
+  // follows redirects itself, as libcurl would (301, 302 and 303 turn a POST
+  // into a GET; at most 10; http and https only); the other cookie options
+  // see the final response alone. Cookies given otherwise do not follow a
+  // redirect to another server.
+  CookieJar* cookie_jar = nullptr;
 };
 
 // Performs one exchange and returns the response body exactly as received (no
