@@ -76,14 +76,14 @@ struct HistoryEntry {
 
 // What to find; every member left as it is takes every message.
 struct HistoryQuery {
-  Text number;          // code page 936; "" any number
-  std::string site_id;  // "" any site
+  Text number{};          // code page 936; "" any number
+  std::string site_id{};  // "" any site
   // Only messages whose service, sender or content holds it, without regard
   // to case and width, as --from matches everywhere (codes/message_filter.h).
-  Text from;
-  std::optional<std::chrono::seconds> since;  // seen at most this long ago
-  bool codes_only = false;                    // only messages with a code
-  std::size_t limit = 0;                      // the newest this many; 0 all
+  Text from{};
+  std::optional<std::chrono::seconds> since{};  // seen at most this long ago
+  bool codes_only = false;                      // only messages with a code
+  std::size_t limit = 0;                        // the newest this many; 0 all
 };
 
 // A number that received messages, for "which number did I use".
@@ -106,7 +106,7 @@ struct HistoryOptions {
   // on SQLite reporting a damaged page when it reads one).
   bool check_integrity = false;
   // A bound on the file's size in pages, so that tests can see a full disk.
-  std::optional<std::int64_t> max_pages;
+  std::optional<std::int64_t> max_pages{};
 };
 
 class HistoryStore {
