@@ -112,6 +112,24 @@ std::string message_json(const std::string& phone_number, const Message& message
   return line_of(message_object(phone_number, message));
 }
 
+std::string stored_message_json(const std::string& phone_number, const Message& message,
+                                const std::string& site_id, const std::string& seen) {
+  json object = message_object(phone_number, message);
+  object["site"] = site_id;
+  object["seen"] = seen;
+  return line_of(object);
+}
+
+std::string number_used_json(const std::string& phone_number, const std::string& site_id,
+                             const std::string& site_name, std::int64_t messages,
+                             const std::string& last_seen) {
+  return line_of({{"number", phone_number},
+                  {"site", site_id},
+                  {"site_name", site_name},
+                  {"messages", messages},
+                  {"last_seen", last_seen}});
+}
+
 std::string messages_json(const std::string& phone_number, const std::vector<Message>& messages) {
   json list = json::array();
   for (const Message& message : messages) {

@@ -14,6 +14,7 @@
 //            and the pages that did not:
 //            "rows": [...], "unanswered": [{"page": 3, "error": "timeout"}, ...]
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ std::string rows_json(const std::vector<NumberRow>& rows);
 
 // phone_number is the number as given on the command line, UTF-8.
 std::string message_json(const std::string& phone_number, const Message& message);
+
+// A message of the history: the message object with "site" (its id) and
+// "seen" (when this program first saw it, "2024-05-01T08:30:05Z").
+std::string stored_message_json(const std::string& phone_number, const Message& message,
+                                const std::string& site_id, const std::string& seen);
+
+// A number of the history: {"number", "site", "site_name", "messages",
+// "last_seen"}. site_name is UTF-8.
+std::string number_used_json(const std::string& phone_number, const std::string& site_id,
+                             const std::string& site_name, std::int64_t messages,
+                             const std::string& last_seen);
 
 // The messages of one page as one array of message objects.
 std::string messages_json(const std::string& phone_number, const std::vector<Message>& messages);
