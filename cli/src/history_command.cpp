@@ -56,7 +56,8 @@ void print_entries(HistoryStore& store, const Arguments& arguments, std::ostream
     const Message message{entry.message.source, entry.message.content, entry.message.time};
     const std::string number = ansi_to_utf8(entry.number);
     if (arguments.json) {
-      out << stored_message_json(number, message, entry.site_id, utc_text(entry.seen));
+      out << stored_message_json(number, message, entry.code, entry.service, entry.site_id,
+                                 utc_text(entry.seen));
     } else {
       print_each_message({message}, number, Format::text, out);
     }

@@ -113,11 +113,17 @@ std::string message_json(const std::string& phone_number, const Message& message
 }
 
 std::string stored_message_json(const std::string& phone_number, const Message& message,
+                                const std::optional<Text>& code, const std::optional<Text>& service,
                                 const std::string& site_id, const std::string& seen) {
-  json object = message_object(phone_number, message);
-  object["site"] = site_id;
-  object["seen"] = seen;
-  return line_of(object);
+  // The history found code and service when it stored the message.
+  return line_of({{"number", phone_number},
+                  {"source", ansi_to_utf8(message.source)},
+                  {"content", ansi_to_utf8(message.content)},
+                  {"time", ansi_to_utf8(message.time)},
+                  {"code", code ? json(ansi_to_utf8(*code)) : json(nullptr)},
+                  {"service", service ? json(ansi_to_utf8(*service)) : json(nullptr)},
+                  {"site", site_id},
+                  {"seen", seen}});
 }
 
 std::string number_used_json(const std::string& phone_number, const std::string& site_id,

@@ -138,8 +138,7 @@ constexpr std::string_view kEntryColumns =
     "m.service";
 
 // From the trigram index when there is a text of three characters to look
-// for (it gives its rows newest first, so a limit stops it early), else
-// from the messages themselves.
+// for, else from the messages themselves.
 std::string from_clause(const Conditions& conditions) {
   if (!conditions.match.empty()) {
     return " FROM message_words JOIN messages m ON m.id = message_words.rowid"
@@ -163,8 +162,11 @@ void HistoryStore::each(const HistoryQuery& query,
   guarded([&] {
     const Conditions conditions =
         history_detail::conditions_of(query, HistoryClock::now(), keep_days_);
-    std::string sql = "SELECT " + std::string(kEntryColumns) + from_clause(conditions) +
-                      conditions.sql + " ORDER BY m.id DESC";
+    // The trigram index gives its rows in the order asked for, so a limit
+    // stops it early.
+    std::string sql =
+        "SELECT " + std::string(kEntryColumns) + from_clause(conditions) + conditions.sql +
+        (conditions.match.empty() ? " ORDER BY m.id DESC" : " ORDER BY message_words.rowid DESC");
     if (query.limit > 0) {
       sql += " LIMIT " + std::to_string(query.limit);
     }
