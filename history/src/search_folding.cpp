@@ -76,8 +76,13 @@ std::string fold_for_search(std::string_view text) {
   while (i < text.size()) {
     const std::size_t start = i;
     const char32_t point = next_code_point(text, i);
-    if (point < 0x80) {
-      folded += static_cast<char>(point >= 'A' && point <= 'Z' ? point + ('a' - 'A') : point);
+    // Full-width ASCII (，：！ and the rest) and the ideographic space are
+    // compatibility forms of ASCII.
+    const char32_t plain = point >= 0xFF01 && point <= 0xFF5E ? point - 0xFEE0
+                           : point == 0x3000                  ? U' '
+                                                              : point;
+    if (plain < 0x80) {
+      folded += static_cast<char>(plain >= 'A' && plain <= 'Z' ? plain + ('a' - 'A') : plain);
     } else if (folds_to_itself(point)) {
       folded.append(text.substr(start, i - start));
     } else {

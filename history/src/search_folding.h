@@ -9,9 +9,9 @@
 namespace sms::history_detail {
 
 // text: UTF-8 of characters of code page 936 (as the store keeps them).
-// Texts of ASCII and the common Chinese characters and punctuation, which
-// folding leaves alone but for ASCII's capitals, are folded here; any other
-// goes to ICU.
+// Texts of ASCII, full-width ASCII and the common Chinese characters and
+// punctuation are folded here (ASCII's capitals made small, full-width forms
+// made plain, the rest left alone, as ICU does); any other goes to ICU.
 std::string fold_for_search(std::string_view text);
 
 // How many characters a UTF-8 text holds.

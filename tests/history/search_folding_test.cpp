@@ -24,7 +24,10 @@ TEST(SearchFolding, EveryCharacterFoldedWithoutIcuFoldsAsIcuDoes) {
   for (char32_t point = 0x4E00; point <= 0x9FFF; ++point) {
     points.push_back(point);
   }
-  for (char32_t point : {0x3001, 0x3002, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E, 0x300F, 0x3010,
+  for (char32_t point = 0xFF01; point <= 0xFF5E; ++point) {
+    points.push_back(point);
+  }
+  for (char32_t point : {0x3000, 0x3001, 0x3002, 0x300A, 0x300B, 0x300C, 0x300D, 0x300E, 0x300F, 0x3010,
                          0x3011, 0x201C, 0x201D}) {
     points.push_back(point);
   }
