@@ -49,16 +49,10 @@ HistoryDialog::HistoryDialog(Search searcher, Copy copy, Use use, QWidget* paren
 
   历史表格 = new QTableWidget(0, kColumnCount, this);
   历史表格->setObjectName(QStringLiteral("历史表格"));
-  历史表格->setHorizontalHeaderLabels({QStringLiteral("网站"), QStringLiteral("号码"),
-                                       QStringLiteral("发信人"), QStringLiteral("内容"),
-                                       QStringLiteral("时间"), QStringLiteral("首次看到")});
-  历史表格->setSelectionBehavior(QAbstractItemView::SelectRows);
-  历史表格->setSelectionMode(QAbstractItemView::SingleSelection);
-  历史表格->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  历史表格->setWordWrap(false);
-  历史表格->verticalHeader()->setVisible(false);
-  历史表格->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-  历史表格->setItemDelegateForColumn(3, new CodeSpanDelegate(历史表格));
+  set_up_message_table(*历史表格,
+                       {QStringLiteral("网站"), QStringLiteral("号码"), QStringLiteral("发信人"),
+                        QStringLiteral("内容"), QStringLiteral("时间"), QStringLiteral("首次看到")},
+                       3);
   历史表格->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(历史表格, &QTableWidget::activated, this,
           [this](const QModelIndex& index) { copy_row_code(index.row()); });

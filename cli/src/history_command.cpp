@@ -16,12 +16,7 @@ namespace {
 
 // "2024-05-01T08:30:05Z".
 std::string utc_text(HistoryClock::time_point time) {
-  const std::time_t seconds = HistoryClock::to_time_t(time);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  return text;
+  return sms::utc_text(time, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 HistoryQuery query_of(const Arguments& arguments) {

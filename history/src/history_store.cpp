@@ -54,12 +54,7 @@ void make_private_file(const std::filesystem::path& file) {
 
 // "20240501T083005Z".
 std::string utc_stamp(HistoryClock::time_point now) {
-  const std::time_t seconds = HistoryClock::to_time_t(now);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
-  return stamp;
+  return utc_text(now, "%Y%m%dT%H%M%SZ");
 }
 
 // Moves a broken file aside with its write-ahead log; the shared-memory
@@ -134,6 +129,14 @@ std::unique_ptr<Connection> connect(const std::filesystem::path& file,
 }
 
 }  // namespace
+
+std::string utc_text(HistoryClock::time_point time, const char* format) {
+  const std::time_t seconds = HistoryClock::to_time_t(time);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[64];
+  return std::string(text, std::strftime(text, sizeof text, format, &parts));
+}
 
 HistoryStore::Opened HistoryStore::open(const std::filesystem::path& file,
                                         const HistoryOptions& options) {

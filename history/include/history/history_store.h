@@ -160,6 +160,9 @@ class HistoryStore {
   std::chrono::milliseconds busy_timeout_{};
 };
 
+// time in UTC as strftime's format writes it ("%Y-%m-%dT%H:%M:%SZ").
+std::string utc_text(HistoryClock::time_point time, const char* format);
+
 // The schema this program writes (PRAGMA user_version).
 inline constexpr int kHistorySchemaVersion = 2;
 
