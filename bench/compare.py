@@ -20,7 +20,15 @@ nothing. The groups (all by default):
             listening with a backlog of 5, as many small sites do
   window    sms-receiver against bare-window (the same widgets and texts in a
             bare Qt window) on an Xvfb display: time to a mapped window and
-            resident memory one second after start (window_probe)
+            resident memory one second after start (window_probe), also with
+            a history of 1 000 000 messages
+  history   storing 100 000 messages arriving as pages of 20 (history_tool
+            store) against the sqlite3 shell inserting the same rows into
+            the same table, one transaction per 20 rows, with the same
+            durability settings; `sms-fetch history --from TEXT --json` over
+            1 000 000 stored messages (the newest 100, and all of them with
+            --limit 0) against `grep -iF TEXT` over the same messages one a
+            line in a text file
 
 The pages come from GENERATOR (default: shared/bench/gen_page.py in the
 shared folder beside the repository or above it), pages shaped like a real
@@ -30,7 +38,8 @@ that all of them see the machine in the same state; the figures are medians
 of N rounds (default 9), as wall time and, where it can be had, processor
 time (user and system), which other work on the machine disturbs less.
 
-Needs python3, iconv, curl and Xvfb (scripts/install-deps.sh bench).
+Needs python3, iconv, curl, Xvfb and the sqlite3 shell (scripts/install-deps.sh
+bench). The history of a million messages takes about a minute to make.
 """
 
 import argparse
@@ -62,7 +71,13 @@ def default_generator():
 
 
 SIZES = (1, 10)
-GROUPS = ("pipeline", "process", "numbers", "window")
+GROUPS = ("pipeline", "process", "numbers", "window", "history")
+HISTORY_SIZE = 1_000_000
+STORED = 100_000
+# What the searches look for: a service in about one message in sixteen
+# (through the trigram index), and a name of two characters (too short for
+# it: every message is read).
+SEARCHES = ("Telegram", "京东")
 GIB = 1024 ** 3
 
 
@@ -90,10 +105,11 @@ def rounds(contenders, runs):
     return samples
 
 
-def whole_process(command, env=None):
-    """Wall and processor time in ms of one whole process."""
+def whole_process(command, env=None, output=os.devnull):
+    """Wall and processor time in ms of one whole process, its standard
+    output written to output."""
     start = time.perf_counter()
-    with open(os.devnull, "wb") as sink:
+    with open(output, "wb") as sink:
         process = subprocess.Popen(command, stdout=sink, stderr=subprocess.DEVNULL, env=env)
         _, status, usage = os.wait4(process.pid, 0)
     wall_ms = (time.perf_counter() - start) * 1000
@@ -276,35 +292,132 @@ class Xvfb:
         self.process.wait()
 
 
-def window(build, runs):
+def window(build, runs, history_home):
     if shutil.which("Xvfb") is None:
         print("\nwindow: skipped, Xvfb is missing")
         return
     probe = os.path.join(build, "bench", "window_probe")
-    programs = {"sms-receiver": os.path.join(build, "app", "sms-receiver"),
-                "bare-window": os.path.join(build, "bench", "bare-window")}
+    receiver = os.path.join(build, "app", "sms-receiver")
     display = Xvfb()
     runtime = tempfile.mkdtemp(prefix="compare-runtime-")
     env = dict(os.environ, DISPLAY=display.display, XDG_CONFIG_HOME=runtime, XDG_RUNTIME_DIR=runtime,
-               QT_QPA_PLATFORM="xcb")
+               XDG_DATA_HOME=runtime, QT_QPA_PLATFORM="xcb")
+    contenders = {"sms-receiver": (receiver, env),
+                  "bare-window": (os.path.join(build, "bench", "bare-window"), env),
+                  "sms-receiver, history": (receiver, dict(env, XDG_DATA_HOME=history_home))}
     try:
-        def once(program):
-            result = fields(subprocess.run([probe, program], env=env, check=True, text=True,
+        def once(program, program_env):
+            result = fields(subprocess.run([probe, program], env=program_env, check=True, text=True,
                                            stdout=subprocess.PIPE,
                                            stderr=subprocess.DEVNULL).stdout)
             return float(result["mapped_ms"]), int(result["rss_kb"])
 
-        samples = rounds({name: (lambda path=path: once(path)) for name, path in programs.items()}, runs)
+        samples = rounds({name: (lambda c=c: once(*c)) for name, c in contenders.items()}, runs)
     finally:
         display.close()
         shutil.rmtree(runtime)
-    ours = (median(m for m, _ in samples["sms-receiver"]), median(r for _, r in samples["sms-receiver"]))
-    bare = (median(m for m, _ in samples["bare-window"]), median(r for _, r in samples["bare-window"]))
+    figures = {name: (median(m for m, _ in got), median(r for _, r in got))
+               for name, got in samples.items()}
+    ours, bare, kept = figures["sms-receiver"], figures["bare-window"], figures["sms-receiver, history"]
     heading(f"The window's start (medians of {runs} rounds, Xvfb)")
     print(f"{'':44}{'mapped':>10}{'memory':>12}")
     print(f"  {'sms-receiver':42}{ours[0]:>8.1f}ms{ours[1] / 1024:>9.1f}MiB")
+    print(f"  {f'sms-receiver, {HISTORY_SIZE:,} messages kept':42}{kept[0]:>8.1f}ms{kept[1] / 1024:>9.1f}MiB")
     print(f"  {'bare Qt window, same widgets':42}{bare[0]:>8.1f}ms{bare[1] / 1024:>9.1f}MiB")
     print(f"  {'sms-receiver / bare window':42}{ratio(ours[0], bare[0]):>10.2f}{ratio(ours[1], bare[1]):>12.2f}")
+    print(f"  {'with the history / bare window':42}{ratio(kept[0], bare[0]):>10.2f}{ratio(kept[1], bare[1]):>12.2f}")
+
+
+# --- the history --------------------------------------------------------------
+
+class KeptHistory:
+    """A history of HISTORY_SIZE messages in a folder to be XDG_DATA_HOME,
+    and the same messages one a line in a text file."""
+
+    def __init__(self, build):
+        self.home = tempfile.mkdtemp(prefix="compare-history-")
+        folder = os.path.join(self.home, "sms-receiver")
+        os.makedirs(folder)
+        self.file = os.path.join(folder, "history.sqlite3")
+        self.text = os.path.join(self.home, "messages.txt")
+        tool = subprocess.Popen([os.path.join(build, "bench", "history_tool"), "fill", self.file,
+                                 self.text, str(HISTORY_SIZE)], stdout=subprocess.PIPE)
+        subprocess.run(["sqlite3", self.file], stdin=tool.stdout, stdout=subprocess.DEVNULL, check=True)
+        if tool.wait() != 0:
+            sys.exit("compare: history_tool fill failed")
+
+    def close(self):
+        shutil.rmtree(self.home)
+
+
+def history(build, runs, kept):
+    tool = os.path.join(build, "bench", "history_tool")
+    work = tempfile.mkdtemp(prefix="compare-store-")
+    try:
+        script = os.path.join(work, "rows.sql")
+        empty = os.path.join(work, "empty.sqlite3")
+        with open(script, "w") as sql:
+            subprocess.run([tool, "shell-sql", empty, str(STORED)], stdout=sql, check=True)
+        target = os.path.join(work, "target.sqlite3")
+
+        def fresh(copy_of=None):
+            for suffix in ("", "-wal", "-shm"):
+                if os.path.exists(target + suffix):
+                    os.remove(target + suffix)
+            if copy_of:
+                shutil.copyfile(copy_of, target)
+
+        def ours():
+            fresh()
+            return whole_process([tool, "store", target, str(STORED)])
+
+        def shell():
+            fresh(copy_of=empty)
+            with open(script) as sql:
+                start = time.perf_counter()
+                process = subprocess.Popen(["sqlite3", target], stdin=sql, stdout=subprocess.DEVNULL)
+                _, status, usage = os.wait4(process.pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit("compare: sqlite3 failed")
+            return (time.perf_counter() - start) * 1000, (usage.ru_utime + usage.ru_stime) * 1000
+
+        storing_runs = max(3, runs // 3)
+        samples = rounds({"ours": ours, "shell": shell}, storing_runs)
+        heading(f"Storing {STORED:,} messages as pages of 20, one transaction a page "
+                f"(medians of {storing_runs} rounds)")
+        print(f"{'':44}{'wall':>10}{'cpu':>10}{'rows/s':>12}")
+        for name, label in (("ours", "history_tool store (the program's store)"),
+                            ("shell", "sqlite3 shell, the same rows and table")):
+            wall, cpu = wall_cpu(samples[name])
+            print(f"  {label:42}{wall:>8.0f}ms{cpu:>8.0f}ms{STORED / wall * 1000:>12,.0f}")
+        ratio_rate = ratio(wall_cpu(samples["shell"])[0], wall_cpu(samples["ours"])[0])
+        print(f"  {'our rate / the shell rate':42}{ratio_rate:>10.2f}")
+    finally:
+        shutil.rmtree(work)
+
+    fetch = os.path.join(build, "cli", "sms-fetch")
+    env = dict(os.environ, XDG_DATA_HOME=kept.home, XDG_CONFIG_HOME=kept.home, LC_ALL="C.UTF-8")
+    # Into a file: GNU grep writing to /dev/null stops at the first match.
+    found = os.path.join(kept.home, "found.txt")
+    heading(f"Searching {HISTORY_SIZE:,} messages, whole processes (medians of {runs} rounds)")
+    print(f"{'':44}{'wall':>10}{'cpu':>10}")
+    for text in SEARCHES:
+        matches = output_of(["grep", "-ciF", text, kept.text], env=env).strip()
+        contenders = {
+            "newest": lambda text=text: whole_process(
+                [fetch, "history", "--from", text, "--json"], env, found),
+            "all": lambda text=text: whole_process(
+                [fetch, "history", "--from", text, "--json", "--limit", "0"], env, found),
+            "grep": lambda text=text: whole_process(["grep", "-iF", text, kept.text], env, found),
+        }
+        samples = rounds(contenders, runs)
+        grep = wall_cpu(samples["grep"])
+        print(f"  '{text}', {matches} messages hold it")
+        for name, label in (("newest", "history --from TEXT --json (newest 100)"),
+                            ("all", "the same with --limit 0 (all)"),
+                            ("grep", "grep -iF TEXT on the text file")):
+            wall, cpu = wall_cpu(samples[name])
+            print(f"    {label:40}{wall:>8.1f}ms{cpu:>8.1f}ms{'' if name == 'grep' else f'{ratio(wall, grep[0]):>9.2f}x'}")
 
 
 def main():
@@ -318,7 +431,8 @@ def main():
     unknown = set(groups) - set(GROUPS)
     if unknown:
         sys.exit(f"compare: unknown group {', '.join(sorted(unknown))}; the groups: {', '.join(GROUPS)}")
-    for group, program in (("process", "iconv"), ("numbers", "curl")):
+    for group, program in (("process", "iconv"), ("numbers", "curl"), ("history", "sqlite3"),
+                           ("window", "sqlite3")):
         if group in groups and shutil.which(program) is None:
             sys.exit(f"compare: {program} is missing")
 
@@ -337,8 +451,15 @@ def main():
         shutil.rmtree(pages)
     if "numbers" in groups:
         numbers(arguments.build, arguments.runs)
-    if "window" in groups:
-        window(arguments.build, arguments.runs)
+    kept = KeptHistory(arguments.build) if "window" in groups or "history" in groups else None
+    try:
+        if "window" in groups:
+            window(arguments.build, arguments.runs, kept.home)
+        if "history" in groups:
+            history(arguments.build, arguments.runs, kept)
+    finally:
+        if kept:
+            kept.close()
     print(f"\nload average {os.getloadavg()[0]:.2f} at the end")
     return 0
 

@@ -12,7 +12,7 @@ want=(
   g++ cmake ninja-build pkg-config
   libicu-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev libcpp-httplib-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
-  fonts-wqy-microhei help2man
+  libsqlite3-dev fonts-wqy-microhei help2man
 )
 test_packages=(libgtest-dev libbenchmark-dev nodejs dpkg-dev file desktop-file-utils appstream
                clang libclang-rt-14-dev lintian help2man dbus)
@@ -20,7 +20,7 @@ case "${1:-run}" in
   run) ;;
   test) want+=("${test_packages[@]}") ;;
   screenshot) want+=("${test_packages[@]}" xvfb dunst qt6-qpa-plugins) ;;
-  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb) ;;
+  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb sqlite3) ;;
   *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
 esac
 

@@ -37,15 +37,10 @@ InboxDialog::InboxDialog(const QString& title, Load load, Copy copy, QWidget* pa
 
   短信表格 = new QTableWidget(0, kColumnCount, this);
   短信表格->setObjectName(QStringLiteral("短信表格"));
-  短信表格->setHorizontalHeaderLabels({QStringLiteral("发信人"), QStringLiteral("内容"),
-                                       QStringLiteral("时间"), QStringLiteral("服务")});
-  短信表格->setSelectionBehavior(QAbstractItemView::SelectRows);
-  短信表格->setSelectionMode(QAbstractItemView::SingleSelection);
-  短信表格->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  短信表格->setWordWrap(false);
-  短信表格->verticalHeader()->setVisible(false);
-  短信表格->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  短信表格->setItemDelegateForColumn(1, new CodeSpanDelegate(短信表格));
+  set_up_message_table(*短信表格,
+                       {QStringLiteral("发信人"), QStringLiteral("内容"), QStringLiteral("时间"),
+                        QStringLiteral("服务")},
+                       1);
   // A double-click, or Enter on the current row.
   connect(短信表格, &QTableWidget::activated, this,
           [this](const QModelIndex& index) { copy_row_code(index.row()); });

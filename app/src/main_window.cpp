@@ -19,11 +19,13 @@
 
 #include "app/code_clipboard.h"
 #include "app/desktop_notifications.h"
+#include "app/history_dialog.h"
 #include "app/log_box.h"
 #include "app/number_list.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
 #include "gui_message_pump.h"
+#include "history/history_writer.h"
 #include "qt_text.h"
 #include "sites/built_in_sites.h"
 #include "sites/new_messages.h"
@@ -124,6 +126,7 @@ MainWindow::MainWindow(WindowSites sites, Settings settings,
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
   create_controls();
+  set_up_history();
   on_created();
   install_gui_message_pump();
 }

@@ -206,6 +206,8 @@ void MainWindow::show_message_result(const MessagePoll& poll, const MessageRunRe
   // The site's wait holds whether or not this result is shown; a wait
   // already said is not said again.
   const bool to_say = slow_downs_.note(slot_site(poll.interface_number).target, result);
+  // Kept whether or not the log shows it: an overtaken page was read all the same.
+  keep_in_history(result, poll.phone_number);
   if (!take_turn(poll)) {
     return;
   }

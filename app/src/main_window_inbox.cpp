@@ -2,6 +2,7 @@
 // they open with every message on a number's page.
 
 #include <QDebug>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QTextBlock>
@@ -69,8 +70,13 @@ void MainWindow::on_log_box_menu(const QPoint& position) {
   menu->addSeparator();
   QAction* show = menu->addAction(kShowInbox);
   show->setEnabled(!number.empty() && checked_interface() != 0);
-  if (menu->exec(日志框->viewport()->mapToGlobal(position)) == show) {
+  QAction* history = menu->addAction(QStringLiteral("历史"));
+  history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  QAction* chosen = menu->exec(日志框->viewport()->mapToGlobal(position));
+  if (chosen == show) {
     show_inbox(checked_interface(), number);
+  } else if (chosen == history) {
+    show_history();
   }
 }
 
@@ -87,7 +93,11 @@ void MainWindow::show_inbox(int interface_number, const Text& phone_number) {
       title,
       [this, interface_number, phone_number](std::stop_token stop,
                                              std::function<void(MessageRunResult)> done) {
-        start_page_load(interface_number, phone_number, std::move(stop), std::move(done));
+        start_page_load(interface_number, phone_number, std::move(stop),
+                        [this, phone_number, done = std::move(done)](MessageRunResult result) {
+                          keep_in_history(result, phone_number);
+                          done(std::move(result));
+                        });
       },
       [this](const QString& code) { copy_code(code); }, this);
   dialog->setWindowFlag(Qt::Dialog);

@@ -1,6 +1,7 @@
 #include "message_table.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPoint>
 #include <QTableWidget>
@@ -13,6 +14,18 @@
 #include "qt_text.h"
 
 namespace sms {
+
+void set_up_message_table(QTableWidget& table, const QStringList& headings, int content_column) {
+  table.setColumnCount(static_cast<int>(headings.size()));
+  table.setHorizontalHeaderLabels(headings);
+  table.setSelectionBehavior(QAbstractItemView::SelectRows);
+  table.setSelectionMode(QAbstractItemView::SingleSelection);
+  table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table.setWordWrap(false);
+  table.verticalHeader()->setVisible(false);
+  table.horizontalHeader()->setSectionResizeMode(content_column, QHeaderView::Stretch);
+  table.setItemDelegateForColumn(content_column, new CodeSpanDelegate(&table));
+}
 
 QTableWidgetItem* make_text_item(const QString& text) {
   auto* item = new QTableWidgetItem(text);

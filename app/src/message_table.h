@@ -5,6 +5,7 @@
 // itself kept on the row for a double-click (or Enter) to copy.
 
 #include <QString>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include "text/types.h"
@@ -19,6 +20,11 @@ inline constexpr int kRowCodeRole = Qt::UserRole + 1;
 // Where the code stands in a content cell's text: QPoint(from, length) in
 // UTF-16 units; not set when the content holds no code.
 inline constexpr int kCodeSpanRole = Qt::UserRole + 2;
+
+// A table of messages as the dialogs show them: whole rows selected one at
+// a time, nothing editable, no row numbers, the content column stretched and
+// painted with its code in bold.
+void set_up_message_table(QTableWidget& table, const QStringList& headings, int content_column);
 
 // A cell of plain text, not editable.
 QTableWidgetItem* make_text_item(const QString& text);

@@ -10,12 +10,24 @@
 
 namespace sms::cli {
 
-enum class Command { help, numbers, message, inbox, watch, code, sites, sites_show, check };
+enum class Command {
+  help,
+  numbers,
+  message,
+  inbox,
+  watch,
+  code,
+  sites,
+  sites_show,
+  check,
+  history
+};
 
 // What check --page reads a saved page as.
 enum class PageKind { numbers, message };
 
 inline constexpr std::chrono::seconds kDefaultCodeTimeout{120};
+inline constexpr std::size_t kDefaultHistoryLimit = 100;
 
 // Every member has a default initializer, so a value can name only the
 // members that matter: {.command = Command::numbers, .interface_number = 1}.
@@ -39,6 +51,13 @@ struct Arguments {
   std::vector<std::string> sites{};
   std::optional<std::string> page{};       // check --page FILE: a saved page, read offline
   PageKind page_kind = PageKind::numbers;  // check --as
+  bool no_history = false;  // --no-history: nothing of this run goes into the history
+  // history: seen at most this long ago (--since 2h), only messages with a
+  // code, the newest this many (0 all), and --numbers: the numbers used.
+  std::optional<std::chrono::seconds> since{};
+  bool codes_only = false;
+  std::size_t limit = kDefaultHistoryLimit;
+  bool numbers_used = false;
 
   bool operator==(const Arguments&) const = default;
 };

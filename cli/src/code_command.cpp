@@ -35,8 +35,8 @@ std::string no_code_line(const Arguments& arguments, bool interrupted) {
 
 }  // namespace
 
-int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-             std::ostream& err, std::stop_token stop) {
+int run_code(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+             std::ostream& out, std::ostream& err, std::stop_token stop) {
   const auto start = std::chrono::steady_clock::now();
   const Text phone_number = utf8_to_ansi(arguments.number);
 
@@ -98,9 +98,11 @@ int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& 
       if (const auto code = find_verification_code(message.content)) {
         out << ansi_to_utf8(code->code) << "\n";
         out.flush();
+        history.keep(result, phone_number);
         return 0;
       }
     }
+    history.keep(result, phone_number);
   }
   err << no_code_line(arguments, stop.stop_requested());
   err.flush();

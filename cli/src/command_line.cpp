@@ -131,19 +131,24 @@ void add_address_options(CLI::App& command, Arguments& arguments) {
   add_config_option(command, arguments);
 }
 
-void add_flag(CLI::App& command, const std::string& name, bool& value,
-              const std::string& description) {
+CLI::Option* add_flag(CLI::App& command, const std::string& name, bool& value,
+                      const std::string& description) {
   // CLI11 lets a flag be given again; like an option, it is given once.
-  command.add_flag(name, value, description)
+  return command.add_flag(name, value, description)
       ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
       ->check(no_value());
 }
 
+void add_no_history_flag(CLI::App& command, Arguments& arguments) {
+  add_flag(command, "--no-history", arguments.no_history,
+           "keep nothing of this run in the history");
+}
+
 void add_json_flag(CLI::App& command, Arguments& arguments) {
   add_flag(command, "--json", arguments.json,
-           "numbers, message, watch, check: print each result as\n"
-           "one line of JSON; inbox: the messages as one JSON array;\n"
-           "sites: the list as one JSON array");
+           "numbers, message, watch, check, history: print each\n"
+           "result as one line of JSON; inbox: the messages as one\n"
+           "JSON array; sites: the list as one JSON array");
 }
 
 // On a shared public number, the messages of one service among everyone
@@ -151,9 +156,9 @@ void add_json_flag(CLI::App& command, Arguments& arguments) {
 void add_from_option(CLI::App& command, Arguments& arguments) {
   command
       .add_option("--from", arguments.from,
-                  "message, inbox, watch, code: only a message whose\n"
-                  "service, sender or text holds TEXT (case and width of\n"
-                  "letters ignored)")
+                  "message, inbox, watch, code, history: only a message\n"
+                  "whose service, sender or text holds TEXT (case and width\n"
+                  "of letters ignored)")
       ->type_name("TEXT")
       ->check(not_empty());
 }
@@ -175,6 +180,7 @@ void add_numbers_command(CLI::App& app, Arguments& arguments) {
   add_site_options(numbers, arguments);
   add_address_options(numbers, arguments);
   add_json_flag(numbers, arguments);
+  add_no_history_flag(numbers, arguments);
 }
 
 void add_message_command(CLI::App& app, Arguments& arguments) {
@@ -186,6 +192,7 @@ void add_message_command(CLI::App& app, Arguments& arguments) {
   add_address_options(message, arguments);
   add_from_option(message, arguments);
   add_json_flag(message, arguments);
+  add_no_history_flag(message, arguments);
 }
 
 void add_inbox_command(CLI::App& app, Arguments& arguments) {
@@ -197,6 +204,7 @@ void add_inbox_command(CLI::App& app, Arguments& arguments) {
   add_address_options(inbox, arguments);
   add_from_option(inbox, arguments);
   add_json_flag(inbox, arguments);
+  add_no_history_flag(inbox, arguments);
 }
 
 void add_watch_command(CLI::App& app, Arguments& arguments) {
@@ -214,6 +222,7 @@ void add_watch_command(CLI::App& app, Arguments& arguments) {
            "watch: print the first message, then only the messages\n"
            "not seen before, oldest first");
   add_json_flag(watch, arguments);
+  add_no_history_flag(watch, arguments);
 }
 
 void add_code_command(CLI::App& app, Arguments& arguments) {
@@ -235,6 +244,7 @@ void add_code_command(CLI::App& app, Arguments& arguments) {
   add_flag(code, "--since-now", arguments.since_now,
            "code: take no code from the messages the first fetch\n"
            "finds; wait for a new message");
+  add_no_history_flag(code, arguments);
   // With no second fetch, no message could ever be new.
   code.callback([&arguments] {
     if (arguments.since_now && arguments.timeout.count() == 0) {
@@ -281,6 +291,7 @@ void add_check_command(CLI::App& app, Arguments& arguments) {
                           ->check(site_id());
   add_config_option(check, arguments);
   add_json_flag(check, arguments);
+  add_no_history_flag(check, arguments);
   CLI::Option* page =
       check.add_option("--page", arguments.page, "check: a page saved from the site, UTF-8")
           ->type_name("FILE")
@@ -321,6 +332,85 @@ void add_check_command(CLI::App& app, Arguments& arguments) {
   });
 }
 
+// "90s", "15m", "2h", "3d", "1w": a span of time back from now; nothing for
+// any other text. Past a century it is a slip: no history is that old.
+std::optional<std::chrono::seconds> time_span(const std::string& text) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop + 1 != end || value < 1) {
+    return std::nullopt;
+  }
+  const std::map<char, long long> units{
+      {'s', 1}, {'m', 60}, {'h', 3600}, {'d', 86400}, {'w', 7 * 86400}};
+  const auto unit = units.find(*stop);
+  if (unit == units.end() || value > 36500LL * 86400 / unit->second) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(value * unit->second);
+}
+
+CLI::Validator time_span_text() {
+  return {[](const std::string& text) {
+            return time_span(text) ? std::string()
+                                   : "takes a whole number and a unit, s, m, h, d or w (2h, 3d), "
+                                     "not '" +
+                                         text + "'";
+          },
+          ""};
+}
+
+void add_history_command(CLI::App& app, Arguments& arguments) {
+  CLI::App& history =
+      add_command(app, arguments, Command::history, "history",
+                  "print the messages kept in the history, newest first, each as a log\n"
+                  "entry (with --json, one object a line, with its site and when it was\n"
+                  "first seen); with --numbers, one line per number instead: the number,\n"
+                  "its site's id and name, how many messages and when the last one was seen");
+  CLI::Option* interface =
+      history.add_option("-i,--interface", arguments.interface_number, kInterfaceHelp)
+          ->type_name("N")
+          ->transform(whole_number(1, 4, "a whole number from 1 to 4"))
+          ->group(kOneAtMostGroup);
+  history.add_option("--site", arguments.site, kSiteHelp)
+      ->type_name("ID")
+      ->check(site_id())
+      ->excludes(interface)
+      ->group(kOneAtMostGroup);
+  history.add_option("-n,--number", arguments.number, "the phone number, as shown by 'numbers'")
+      ->type_name("NUMBER")
+      ->check(not_empty());
+  add_config_option(history, arguments);
+  add_from_option(history, arguments);
+  history
+      .add_option_function<std::string>(
+          "--since", [&arguments](const std::string& text) { arguments.since = time_span(text); },
+          "history: only the messages seen in the last DURATION\n"
+          "(90s, 15m, 2h, 3d, 1w)")
+      ->type_name("DURATION")
+      ->check(time_span_text());
+  add_flag(history, "--codes", arguments.codes_only, "history: only the messages that hold a code");
+  CLI::Option* limit =
+      history
+          .add_option_function<int>(
+              "--limit",
+              [&arguments](const int& count) { arguments.limit = static_cast<std::size_t>(count); },
+              "history: the newest N (default 100; 0: all)")
+          ->type_name("N")
+          ->transform(whole_number(0, kLargest, "a whole number, 0 or more"));
+  add_flag(history, "--numbers", arguments.numbers_used,
+           "history: the numbers that received the messages asked\n"
+           "for, the latest first")
+      ->excludes(limit)
+      ->excludes("--codes");
+  add_json_flag(history, arguments);
+  history.final_callback([&arguments] {
+    if (arguments.interface_number > 0) {
+      arguments.site = slot_id(arguments.interface_number);
+    }
+  });
+}
+
 }  // namespace
 
 void define_command_line(CLI::App& app, Arguments& arguments) {
@@ -334,8 +424,9 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
       "--interface", "--site", "--number", "--base-url", "--config", "--from", "--json"}));
   app.footer(
       "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
-      "did not answer (check: a site does not work), 2 usage error (or a settings file\n"
-      "that cannot be used, or an unknown site), 3 'code' got no verification code.");
+      "did not answer (check: a site does not work; history: the history could not\n"
+      "be read), 2 usage error (or a settings file that cannot be used, or an\n"
+      "unknown site), 3 'code' got no verification code.");
   // --help is looked for before parsing (parse_arguments).
   app.set_help_flag();
   // One command; a command's name after it is an argument too many.
@@ -348,6 +439,7 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
   add_code_command(app, arguments);
   add_sites_command(app, arguments);
   add_check_command(app, arguments);
+  add_history_command(app, arguments);
 }
 
 }  // namespace sms::cli

@@ -46,24 +46,28 @@ int run_numbers(const Arguments& arguments, const FetchSetup& setup, std::ostrea
   return result.site_answered() ? 0 : 1;
 }
 
-int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-                std::ostream& err) {
+int run_message(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+                std::ostream& out, std::ostream& err) {
+  const Text phone_number = utf8_to_ansi(arguments.number);
   const MessageRunResult result =
-      fetch_message(setup.site.target, utf8_to_ansi(arguments.number), {.proxy = setup.proxy});
+      fetch_message(setup.site.target, phone_number, {.proxy = setup.proxy});
   if (result.message && !MessageFilter(arguments.from).takes(*result.message)) {
     err << "sms-fetch: the newest message is not from '" << arguments.from << "'\n";
     err.flush();
+    history.keep(result, phone_number);
     return 0;
   }
   print_message_result(result, arguments.number, format_of(arguments), out, err);
   SampleSitesHint(setup).after(result.failure, err);
+  history.keep(result, phone_number);
   return result.site_answered() ? 0 : 1;
 }
 
-int run_inbox(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-              std::ostream& err) {
+int run_inbox(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+              std::ostream& out, std::ostream& err) {
+  const Text phone_number = utf8_to_ansi(arguments.number);
   const MessageRunResult result =
-      fetch_message(setup.site.target, utf8_to_ansi(arguments.number), {.proxy = setup.proxy});
+      fetch_message(setup.site.target, phone_number, {.proxy = setup.proxy});
   if (!result.site_answered()) {
     print_message_result(result, arguments.number, format_of(arguments), out, err);
     SampleSitesHint(setup).after(result.failure, err);
@@ -85,11 +89,12 @@ int run_inbox(const Arguments& arguments, const FetchSetup& setup, std::ostream&
                 : "sms-fetch: no message on the page is from '" + arguments.from + "'\n");
     err.flush();
   }
+  history.keep(result, phone_number);
   return 0;
 }
 
-int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-              std::ostream& err, std::stop_token stop) {
+int run_watch(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+              std::ostream& out, std::ostream& err, std::stop_token stop) {
   const Text phone_number = utf8_to_ansi(arguments.number);
   const MessageFilter wanted(arguments.from);
   StoppableWait wait(stop);
@@ -131,6 +136,7 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
       if (wanted.takes(*result.message)) {
         print_message_result(result, arguments.number, format_of(arguments), out, err);
       }
+      history.keep(result, phone_number);
       continue;
     }
     print_report_line(cookie_bound_line(result), err);
@@ -142,6 +148,7 @@ int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream&
       }
     }
     print_each_message(fresh, arguments.number, format_of(arguments), out);
+    history.keep(result, phone_number);
   }
   return status;
 }

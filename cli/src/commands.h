@@ -13,6 +13,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "kept_history.h"
 #include "site_settings.h"
 #include "sites/results.h"
 
@@ -48,19 +49,20 @@ class MessageFilter {
 // request.
 int run_numbers(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
                 std::ostream& err);
-int run_message(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-                std::ostream& err);
+// message, inbox, watch and code keep the pages they read in history.
+int run_message(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+                std::ostream& out, std::ostream& err);
 // Every message of the page, in page order, those --from keeps.
-int run_inbox(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-              std::ostream& err);
+int run_inbox(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+              std::ostream& out, std::ostream& err);
 // Ends early, with the status so far, once stop is requested: the wait
 // between fetches and a request in flight end at once.
-int run_watch(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-              std::ostream& err, std::stop_token stop);
+int run_watch(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+              std::ostream& out, std::ostream& err, std::stop_token stop);
 // Fetches until a message holds a verification code and prints the code
 // alone; gives up when arguments.timeout has passed since the start (a
 // request in flight then ends at once) or when stop is requested.
-int run_code(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
-             std::ostream& err, std::stop_token stop);
+int run_code(const Arguments& arguments, const FetchSetup& setup, KeptHistory& history,
+             std::ostream& out, std::ostream& err, std::stop_token stop);
 
 }  // namespace sms::cli

@@ -62,7 +62,7 @@ std::string usage_item(const CLI::Option& option) {
 }
 
 bool in_choice(const CLI::Option& option) {
-  return option.get_group() == kOneNeededGroup;
+  return option.get_group() == kOneNeededGroup || option.get_group() == kOneAtMostGroup;
 }
 
 // "(-i N | --site ID)"; the others of the choice are not shown again.
@@ -74,7 +74,7 @@ std::string choice_item(const CLI::Option& option, std::vector<const CLI::Option
       chosen.push_back(other);
     }
   }
-  return "(" + item + ")";
+  return option.get_group() == kOneNeededGroup ? "(" + item + ")" : "[" + item + "]";
 }
 
 // As the option table names it: "-i, --interface N".

@@ -14,6 +14,8 @@ namespace sms::cli {
 // The help group of options of which exactly one is needed (each excludes
 // the others): a usage line shows them as one choice, "(-i N | --site ID)".
 inline constexpr const char* kOneNeededGroup = "One of";
+// The same for options of which at most one may be given: "[-i N | --site ID]".
+inline constexpr const char* kOneAtMostGroup = "One at most of";
 
 class HelpFormatter final : public CLI::FormatterBase {
  public:

@@ -112,6 +112,30 @@ std::string message_json(const std::string& phone_number, const Message& message
   return line_of(message_object(phone_number, message));
 }
 
+std::string stored_message_json(const std::string& phone_number, const Message& message,
+                                const std::optional<Text>& code, const std::optional<Text>& service,
+                                const std::string& site_id, const std::string& seen) {
+  // The history found code and service when it stored the message.
+  return line_of({{"number", phone_number},
+                  {"source", ansi_to_utf8(message.source)},
+                  {"content", ansi_to_utf8(message.content)},
+                  {"time", ansi_to_utf8(message.time)},
+                  {"code", code ? json(ansi_to_utf8(*code)) : json(nullptr)},
+                  {"service", service ? json(ansi_to_utf8(*service)) : json(nullptr)},
+                  {"site", site_id},
+                  {"seen", seen}});
+}
+
+std::string number_used_json(const std::string& phone_number, const std::string& site_id,
+                             const std::string& site_name, std::int64_t messages,
+                             const std::string& last_seen) {
+  return line_of({{"number", phone_number},
+                  {"site", site_id},
+                  {"site_name", site_name},
+                  {"messages", messages},
+                  {"last_seen", last_seen}});
+}
+
 std::string messages_json(const std::string& phone_number, const std::vector<Message>& messages) {
   json list = json::array();
   for (const Message& message : messages) {

@@ -11,6 +11,8 @@
 #include "arguments.h"
 #include "check_command.h"
 #include "commands.h"
+#include "history_command.h"
+#include "kept_history.h"
 #include "site_settings.h"
 #include "sites_command.h"
 
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
     case sms::cli::Command::check:
       return arguments.page ? sms::cli::run_check_page(arguments, sites, std::cout, std::cerr)
                             : sms::cli::run_check(arguments, sites, std::cout, std::cerr);
+    case sms::cli::Command::history:
+      return sms::cli::run_history(arguments, sites.settings.history, std::cout, std::cerr);
     default:
       break;
   }
@@ -88,20 +92,23 @@ int main(int argc, char** argv) {
     std::cerr << "sms-fetch: " << sms::cli::unknown_site(arguments.site) << "\n";
     return 2;
   }
+  sms::cli::KeptHistory history(arguments, sites.settings.history, std::cerr);
   switch (arguments.command) {
     case sms::cli::Command::numbers:
       return sms::cli::run_numbers(arguments, *setup, std::cout, std::cerr);
     case sms::cli::Command::message:
-      return sms::cli::run_message(arguments, *setup, std::cout, std::cerr);
+      return sms::cli::run_message(arguments, *setup, history, std::cout, std::cerr);
     case sms::cli::Command::inbox:
-      return sms::cli::run_inbox(arguments, *setup, std::cout, std::cerr);
+      return sms::cli::run_inbox(arguments, *setup, history, std::cout, std::cerr);
     case sms::cli::Command::watch:
       return run_until_interrupted([&](std::stop_token stop) {
-        return sms::cli::run_watch(arguments, *setup, std::cout, std::cerr, std::move(stop));
+        return sms::cli::run_watch(arguments, *setup, history, std::cout, std::cerr,
+                                   std::move(stop));
       });
     case sms::cli::Command::code:
       return run_until_interrupted([&](std::stop_token stop) {
-        return sms::cli::run_code(arguments, *setup, std::cout, std::cerr, std::move(stop));
+        return sms::cli::run_code(arguments, *setup, history, std::cout, std::cerr,
+                                  std::move(stop));
       });
     default:
       break;

@@ -105,6 +105,16 @@ std::optional<SettingProblem> unquoted_value_problem(std::string_view lower_key)
         "the value must be true or false, without quotes, e.g. " + example,
         concat_text("值必须是 true 或 false，不加引号，例如 "_gbk, Text(example))};
   }
+  if (lower_key == "keep") {
+    return SettingProblem{"the value must be true or false, without quotes, e.g. keep = false",
+                          "值必须是 true 或 false，不加引号，例如 keep = false"_gbk};
+  }
+  if (lower_key == "keep_days") {
+    return SettingProblem{
+        "the value must be a whole number of days from 0 (keep everything) to 36500, without "
+        "quotes, e.g. keep_days = 90",
+        "值必须是 0（全部保留）到 36500 之间的整天数，不加引号，例如 keep_days = 90"_gbk};
+  }
   if (lower_key == "clear_after") {
     return SettingProblem{
         "the value must be a whole number of seconds from 0 (keep the code) to 3600 (an hour), "
@@ -160,6 +170,27 @@ std::optional<SettingProblem> take_code_setting(std::size_t index, const toml::n
   }
 }
 
+// The keys of [history], in the order sections() lists them.
+enum HistoryKey : std::size_t { kKeep, kKeepDays };
+
+std::optional<SettingProblem> take_history_setting(std::size_t index, const toml::node& value,
+                                                   Settings& settings) {
+  if (index == kKeep) {
+    const auto* flag = value.as_boolean();
+    if (flag == nullptr) {
+      return unquoted_value_problem("keep");
+    }
+    settings.history.keep = flag->get();
+    return std::nullopt;
+  }
+  const auto* days = value.as_integer();
+  if (days == nullptr || days->get() < 0 || days->get() > kMaxKeepDays) {
+    return unquoted_value_problem("keep_days");
+  }
+  settings.history.keep_days = static_cast<int>(days->get());
+  return std::nullopt;
+}
+
 const std::vector<SectionRule>& sections() {
   static const std::vector<SectionRule> rules{
       {"sites",
@@ -173,6 +204,11 @@ const std::vector<SectionRule>& sections() {
        "the keys there are notify, copy, clear_after and from",
        "只能是 notify、copy、clear_after 或 from",
        &take_code_setting},
+      {"history",
+       {"keep", "keep_days"},
+       "the keys there are keep and keep_days",
+       "只能是 keep 或 keep_days",
+       &take_history_setting},
   };
   return rules;
 }

@@ -48,6 +48,10 @@ notify = true       # default true
 copy = false        # default false
 clear_after = 60    # seconds the copied code stays on the clipboard; 0 keeps it
 from = ""           # only codes from messages whose service, sender or content holds this
+
+[history]
+keep = true       # false: nothing is stored, nothing is read
+keep_days = 90    # rows older than this are removed at start; 0 keeps everything
 )";
 
 CodeSettings codes(bool notify, bool copy, int clear_after, const std::string& from_utf8) {
@@ -60,6 +64,7 @@ struct GoodFile {
   Urls urls;
   std::string proxy;
   CodeSettings codes{};
+  HistorySettings history{};
 };
 
 void PrintTo(const GoodFile& c, std::ostream* out) {
@@ -124,6 +129,14 @@ std::vector<GoodFile> good_files() {
        {},
        "",
        codes(true, true, 60, "ｔｅｌｅｇｒａｍ")},
+      {"HistoryOff", "[history]\nkeep = false\n", {}, "", {}, {false, 90}},
+      {"HistoryKeptForGoodAndCaseOfKeys", "[History]\nKEEP_DAYS = 0\n", {}, "", {}, {true, 0}},
+      {"HistoryLongestKeep",
+       "[history]\nkeep_days = 36500\nkeep = true\n",
+       {},
+       "",
+       {},
+       {true, 36500}},
   };
 }
 
@@ -137,6 +150,7 @@ TEST_P(GoodSettingsFile, SetsWhatItNames) {
   EXPECT_EQ(loaded.settings.site_urls, c.urls);
   EXPECT_EQ(loaded.settings.proxy, c.proxy);
   EXPECT_EQ(loaded.settings.codes, c.codes);
+  EXPECT_EQ(loaded.settings.history, c.history);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GoodSettingsFile, ::testing::ValuesIn(good_files()),
@@ -157,7 +171,7 @@ std::vector<BadFile> bad_files() {
   return {
       {"UnknownSection",
        "[sites]\ninterface1 = \"http://a.example\"\n\n[netwrok]\nproxy = \"http://p.example:1\"\n",
-       4, "unknown section [netwrok]; the sections are [sites], [network] and [codes]"},
+       4, "unknown section [netwrok]; the sections are [sites], [network], [codes] and [history]"},
       {"UnknownEmptySection", "[extra]\n", 1, "unknown section [extra]"},
       {"UnknownKey", "[sites]\ninterfase1 = \"http://a.example\"\n", 2,
        "unknown key 'interfase1' in [sites]; the keys there are interface1 to interface4"},
@@ -237,6 +251,17 @@ std::vector<BadFile> bad_files() {
        "from: the text holds a character that no message here can hold"},
       {"FromWithAZeroByte", "[codes]\nfrom = \"Tele\\u0000gram\"\n", 2,
        "from: the text holds a character that no message here can hold"},
+      {"UnknownKeyInHistory", "[history]\nkeep_for = 30\n", 2,
+       "unknown key 'keep_for' in [history]; the keys there are keep and keep_days"},
+      {"HistoryKeepQuoted", "[history]\nkeep = \"no\"\n", 2,
+       "keep: the value must be true or false, without quotes, e.g. keep = false"},
+      {"HistoryKeepAsAWord", "[history]\nkeep = no\n", 2, "keep: the value must be true or false"},
+      {"HistoryKeepDaysNegative", "[history]\nkeep_days = -1\n", 2,
+       "keep_days: the value must be a whole number of days from 0 (keep everything) to 36500"},
+      {"HistoryKeepDaysBeyondAHundredYears", "[history]\nkeep_days = 36501\n", 2,
+       "keep_days: the value must be a whole number of days from 0"},
+      {"HistoryKeepDaysWithAUnit", "[history]\nkeep_days = 90d\n", 2,
+       "keep_days: the value must be a whole number of days from 0"},
       // Nothing of [codes] is kept when a later line is wrong.
       {"CodesThenABadAddress",
        "[codes]\nnotify = false\ncopy = true\n[sites]\ninterface1 = \"ftp://a.example\"\n", 5,
@@ -260,6 +285,7 @@ TEST_P(BadSettingsFile, NamesTheLineAndSetsNothing) {
   EXPECT_EQ(loaded.settings.site_urls, Urls{});
   EXPECT_EQ(loaded.settings.proxy, "");
   EXPECT_EQ(loaded.settings.codes, CodeSettings{});
+  EXPECT_EQ(loaded.settings.history, HistorySettings{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, ::testing::ValuesIn(bad_files()),

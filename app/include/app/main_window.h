@@ -10,6 +10,7 @@
 // RunInbox; the window owns their stop.
 
 #include <QDBusConnection>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -39,6 +40,8 @@ class QTimer;
 namespace sms {
 
 class CodeClipboard;
+class HistoryDialog;
+class HistoryWriter;
 class DesktopNotifications;
 class NewMessages;
 class LogBox;
@@ -155,6 +158,10 @@ class MainWindow : public QWidget {
   // it. The context menus of 超级列表框1 and 日志框 offer it.
   void show_inbox(int interface_number, const Text& phone_number);
 
+  // "历史" (the log's context menu, Ctrl+H): opens the dialog that searches
+  // the history, or brings the one open to the front.
+  void show_history();
+
   // Ends the window's work: stops polling, drops every result still on its
   // way, stops the window's own requests in flight and waits for every run.
   // Requests of anyone else in the process go on. Called when the window
@@ -220,6 +227,10 @@ class MainWindow : public QWidget {
   void start_page_load(int interface_number, const Text& phone_number, std::stop_token stop,
                        std::function<void(MessageRunResult)> done);
   void copy_code(const QString& code);
+  // The history: Ctrl+H, and every page read for a number handed to the
+  // writer (made at the first page), unless the settings keep none.
+  void set_up_history();
+  void keep_in_history(const MessageRunResult& result, const Text& phone_number);
   void say_notifications_unavailable(const QString& reason);
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
@@ -254,6 +265,9 @@ class MainWindow : public QWidget {
   CodeClipboard* clipboard_ = nullptr;
   bool said_notifications_unavailable_ = false;
   bool shut_down_ = false;
+  std::unique_ptr<HistoryWriter> history_writer_;
+  bool history_place_said_ = false;
+  QPointer<HistoryDialog> history_dialog_;
 };
 
 }  // namespace sms

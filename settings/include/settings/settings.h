@@ -18,6 +18,10 @@
 //   clear_after = 60      # 0 to 3600
 //   from = ""
 //
+//   [history]
+//   keep = true           # false: nothing stored, nothing read
+//   keep_days = 90        # 0 keeps everything; at most 36500
+//
 // Every key is optional, and a key set to "" counts as left out. Section and
 // key names are matched without regard to case. The file is taken whole or
 // not at all: the first thing wrong in it (by line) is reported and every
@@ -50,12 +54,24 @@ struct CodeSettings {
   bool operator==(const CodeSettings&) const = default;
 };
 
+// The history of every message seen (history/history_store.h).
+struct HistorySettings {
+  bool keep = true;  // false: nothing is stored and nothing is read
+  // Messages first seen longer ago are removed when a writer starts; 0
+  // keeps everything.
+  int keep_days = 90;
+
+  bool operator==(const HistorySettings&) const = default;
+};
+inline constexpr int kMaxKeepDays = 36500;
+
 struct Settings {
   // The base URL of each of the four interfaces in its usual form
   // (check_base_url); "" where the file sets none.
   std::array<std::string, kSiteSettingCount> site_urls{};
   std::string proxy{};  // "scheme://host:port"; "" when the file sets none
   CodeSettings codes{};
+  HistorySettings history{};
 };
 
 struct SettingsError {
