@@ -19,23 +19,13 @@
 #include "support/page_server.h"
 #include "support/site_test_support.h"
 #include "support/temporary_folder.h"
+#include "user_folder_fixture.h"
 
 namespace sms::test {
 namespace {
 
-// sms-fetch with its settings folder in a temporary folder of the test's.
-class SmsFetchSites : public ::testing::Test {
+class SmsFetchSites : public SmsFetchWithUserFolder {
  protected:
-  ChildResult fetch(const std::vector<std::string>& args) const {
-    std::vector<std::string> all{"XDG_CONFIG_HOME=" + folder_.path().string(), kSmsFetch};
-    all.insert(all.end(), args.begin(), args.end());
-    return run_child("/usr/bin/env", all);
-  }
-
-  void define(const std::string& id, const std::string& text) const {
-    folder_.write("sms-receiver/sites/" + id + ".toml", text);
-  }
-
   std::string sites_folder() const { return (folder_.path() / "sms-receiver" / "sites").string(); }
 
   // Interface 1's definition with its own base URL and, as a site changed
@@ -48,8 +38,6 @@ class SmsFetchSites : public ::testing::Test {
     text.replace(text.find(marker), marker.size(), "left = '" + sender_marker + "'");
     return text;
   }
-
-  TemporaryFolder folder_;
 };
 
 TEST_F(SmsFetchSites, AFifthSiteByItsId) {

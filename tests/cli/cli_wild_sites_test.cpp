@@ -18,32 +18,21 @@
 #include "support/temporary_folder.h"
 #include "support/wild_sites.h"
 #include "text/codepage.h"
+#include "user_folder_fixture.h"
 
 namespace sms::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class SmsFetchWild : public ::testing::Test {
+class SmsFetchWild : public SmsFetchWithUserFolder {
  protected:
-  ChildResult fetch(const std::vector<std::string>& args) const {
-    std::vector<std::string> all{"XDG_CONFIG_HOME=" + folder_.path().string(), kSmsFetch};
-    all.insert(all.end(), args.begin(), args.end());
-    return run_child("/usr/bin/env", all);
-  }
-
-  void define(const std::string& id, const std::string& text) const {
-    folder_.write("sms-receiver/sites/" + id + ".toml", text);
-  }
-
   // The check's line with its times taken out ("in 3 ms" reads "in N ms").
   ChildResult check(const std::string& id) const {
     ChildResult result = fetch({"check", "--site", id});
     result.out = std::regex_replace(result.out, std::regex(" in [0-9]+ ms"), " in N ms");
     return result;
   }
-
-  TemporaryFolder folder_;
 };
 
 std::string entry(const std::string& content = WildMessage::content()) {
