@@ -155,7 +155,8 @@ class PageList final : public HttpCallFeed {
 
 std::vector<FetchedPage> fetch_pages(const RunAccess& access, const std::vector<PageAsk>& asks) {
   PageList list(access, asks);
-  http_request_each(list, {.per_server = static_cast<std::size_t>(access.site.numbers.connections)});
+  http_request_each(list,
+                    {.per_server = static_cast<std::size_t>(access.site.numbers.connections)});
   return list.take();
 }
 
