@@ -10,7 +10,7 @@
 
 namespace sms::cli {
 
-enum class Command { help, numbers, message, inbox, watch, code, sites, sites_show, check };
+enum class Command { help, numbers, message, inbox, watch, code, sites, sites_show, check, scan };
 
 // What check --page reads a saved page as.
 enum class PageKind { numbers, message };
@@ -39,6 +39,11 @@ struct Arguments {
   std::vector<std::string> sites{};
   std::optional<std::string> page{};       // check --page FILE: a saved page, read offline
   PageKind page_kind = PageKind::numbers;  // check --as
+  // scan: leave out the numbers with a message whose service, sender or
+  // content holds it (UTF-8, matched as --from); "" leaves none out.
+  std::string unused_by{};
+  // scan: keep only the numbers whose newest message is at most this old.
+  std::optional<std::chrono::seconds> active_within{};
 
   bool operator==(const Arguments&) const = default;
 };

@@ -39,6 +39,32 @@ CLI::Validator whole_number(int smallest, int largest, const std::string& expect
           ""};
 }
 
+// A span of time as "30m", "2h", "1d" (or "90s"), handed on in seconds.
+CLI::Validator duration() {
+  return {[](std::string& text) {
+            const std::string expected =
+                "takes a whole number and a unit, s, m, h or d (30m, 2h, 1d), not '" + text + "'";
+            if (text.size() < 2) {
+              return expected;
+            }
+            long long count = 0;
+            const char* end = text.data() + text.size() - 1;
+            const auto [stop, error] = std::from_chars(text.data(), end, count);
+            const std::string units = "smhd";
+            const std::size_t unit = units.find(text.back());
+            constexpr long long kUnitSeconds[] = {1, 60, 3600, 86400};
+            // A year is more than any number's page remembers.
+            constexpr long long kLongest = 366LL * 86400;
+            if (error != std::errc() || stop != end || count < 1 || unit == std::string::npos ||
+                count > kLongest / kUnitSeconds[unit]) {
+              return expected;
+            }
+            text = std::to_string(count * kUnitSeconds[unit]);
+            return std::string();
+          },
+          ""};
+}
+
 CLI::Validator not_empty() {
   return {
       [](const std::string& text) { return std::string(text.empty() ? "must not be empty" : ""); },
@@ -141,9 +167,9 @@ void add_flag(CLI::App& command, const std::string& name, bool& value,
 
 void add_json_flag(CLI::App& command, Arguments& arguments) {
   add_flag(command, "--json", arguments.json,
-           "numbers, message, watch, check: print each result as\n"
-           "one line of JSON; inbox: the messages as one JSON array;\n"
-           "sites: the list as one JSON array");
+           "numbers, message, watch, check, scan: print each result\n"
+           "as one line of JSON; inbox: the messages as one JSON\n"
+           "array; sites: the list as one JSON array");
 }
 
 // On a shared public number, the messages of one service among everyone
@@ -321,6 +347,31 @@ void add_check_command(CLI::App& app, Arguments& arguments) {
   });
 }
 
+void add_scan_command(CLI::App& app, Arguments& arguments) {
+  CLI::App& scan = add_command(app, arguments, Command::scan, "scan",
+                               "fetch the site's numbers, then every number's message page,\n"
+                               "and print one line per number, the most recently used first:\n"
+                               "number, country, messages, the newest message's time and its\n"
+                               "age, the services that wrote to it, separated by tabs");
+  add_site_options(scan, arguments);
+  add_address_options(scan, arguments);
+  scan.add_option("--unused-by", arguments.unused_by,
+                  "scan: leave out every number with a message whose\n"
+                  "service, sender or text holds TEXT (as --from matches)")
+      ->type_name("TEXT")
+      ->check(not_empty());
+  scan.add_option_function<long long>(
+          "--active-within",
+          [&arguments](const long long& seconds) {
+            arguments.active_within = std::chrono::seconds(seconds);
+          },
+          "scan: keep only the numbers whose newest message is at\n"
+          "most DURATION old: 30m, 2h, 1d")
+      ->type_name("DURATION")
+      ->transform(duration());
+  add_json_flag(scan, arguments);
+}
+
 }  // namespace
 
 void define_command_line(CLI::App& app, Arguments& arguments) {
@@ -334,8 +385,9 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
       "--interface", "--site", "--number", "--base-url", "--config", "--from", "--json"}));
   app.footer(
       "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
-      "did not answer (check: a site does not work), 2 usage error (or a settings file\n"
-      "that cannot be used, or an unknown site), 3 'code' got no verification code.");
+      "did not answer (check: a site does not work; scan: its list did not answer),\n"
+      "2 usage error (or a settings file that cannot be used, or an unknown site),\n"
+      "3 'code' got no verification code.");
   // --help is looked for before parsing (parse_arguments).
   app.set_help_flag();
   // One command; a command's name after it is an argument too many.
@@ -348,6 +400,7 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
   add_code_command(app, arguments);
   add_sites_command(app, arguments);
   add_check_command(app, arguments);
+  add_scan_command(app, arguments);
 }
 
 }  // namespace sms::cli

@@ -1,5 +1,7 @@
 // sms-fetch: the site adapters on the command line.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "arguments.h"
 #include "check_command.h"
 #include "commands.h"
+#include "scan_command.h"
 #include "site_settings.h"
 #include "sites_command.h"
 
@@ -102,6 +105,11 @@ int main(int argc, char** argv) {
     case sms::cli::Command::code:
       return run_until_interrupted([&](std::stop_token stop) {
         return sms::cli::run_code(arguments, *setup, std::cout, std::cerr, std::move(stop));
+      });
+    case sms::cli::Command::scan:
+      return run_until_interrupted([&](std::stop_token stop) {
+        return sms::cli::run_scan(arguments, *setup, std::cout, std::cerr, std::move(stop),
+                                  isatty(STDERR_FILENO) == 1);
       });
     default:
       break;

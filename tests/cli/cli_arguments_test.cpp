@@ -133,6 +133,19 @@ TEST(CliArguments, Accepted) {
         .sites = {"interface2"},
         .page = "/dev/null",
         .page_kind = PageKind::numbers}},
+      {{"scan", "-i", "4"}, {.command = Command::scan, .interface_number = 4}},
+      {{"scan", "--site", "mine", "--unused-by", "Telegram", "--active-within", "30m", "--json"},
+       {.command = Command::scan,
+        .site = "mine",
+        .json = true,
+        .unused_by = "Telegram",
+        .active_within = seconds(1800)}},
+      {{"scan", "-i1", "--active-within=2h"},
+       {.command = Command::scan, .interface_number = 1, .active_within = seconds(7200)}},
+      {{"scan", "-i", "1", "--active-within", "1d"},
+       {.command = Command::scan, .interface_number = 1, .active_within = seconds(86400)}},
+      {{"scan", "-i", "1", "--active-within", "90s"},
+       {.command = Command::scan, .interface_number = 1, .active_within = seconds(90)}},
       {{"--help"}, {}},
       {{"message", "-i", "9", "-h"}, {}},
       {{"bogus", "--help"}, {}},
@@ -240,6 +253,16 @@ TEST(CliArguments, Rejected) {
       {{"code", "-i", "1", "-n", "170", "--from="}, "must not be empty"},
       {{"code", "-i", "1", "-n", "170", "--from", "a", "--from", "b"}, "given twice"},
       {{"watch", "-i", "1", "-n", "170", "--from"}, "'--from' needs a value"},
+      {{"scan"}, "--interface is required"},
+      {{"scan", "-i", "1", "-n", "170"}, "-n belongs to"},
+      {{"scan", "-i", "1", "--from", "Telegram"}, "--from belongs to"},
+      {{"scan", "-i", "1", "--unused-by", ""}, "must not be empty"},
+      {{"scan", "-i", "1", "--active-within", "30"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "0m"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "2w"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "400d"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "1h", "--active-within", "2h"}, "given twice"},
+      {{"numbers", "-i", "1", "--unused-by", "x"}, "--unused-by belongs to 'scan'"},
   };
   for (const auto& [args, fragment] : cases) {
     const ParseResult result = parse_arguments(args);
@@ -277,6 +300,8 @@ TEST(CliArguments, HelpText) {
             "       sms-fetch sites show ID [--config FILE]\n"
             "       sms-fetch check [-i N]... [--site ID]... [--config FILE] [--json]\n"
             "                       [--page FILE] [--as KIND]\n"
+            "       sms-fetch scan (-i N | --site ID) [--base-url URL] [--config FILE]\n"
+            "                      [--unused-by TEXT] [--active-within DURATION] [--json]\n"
             "       sms-fetch --help\n"
             "\n"
             "Reads the receive-SMS sites: interfaces 1 to 4 (\"接口1\" to \"接口4\") and the\n"
@@ -303,6 +328,10 @@ TEST(CliArguments, HelpText) {
             "              is) and the first number's message page, all sites at once,\n"
             "              and say in one line per site whether it works and why not;\n"
             "              with --page, read a saved page instead, as --as says\n"
+            "  scan        fetch the site's numbers, then every number's message page,\n"
+            "              and print one line per number, the most recently used first:\n"
+            "              number, country, messages, the newest message's time and its\n"
+            "              age, the services that wrote to it, separated by tabs\n"
             "\n"
             "  -i, --interface N   the interface, 1 to 4\n"
             "  --site ID           the site by its id, as 'sms-fetch sites' lists them\n"
@@ -316,9 +345,9 @@ TEST(CliArguments, HelpText) {
             "  --from TEXT         message, inbox, watch, code: only a message whose\n"
             "                      service, sender or text holds TEXT (case and width of\n"
             "                      letters ignored)\n"
-            "  --json              numbers, message, watch, check: print each result as\n"
-            "                      one line of JSON; inbox: the messages as one JSON array;\n"
-            "                      sites: the list as one JSON array\n"
+            "  --json              numbers, message, watch, check, scan: print each result\n"
+            "                      as one line of JSON; inbox: the messages as one JSON\n"
+            "                      array; sites: the list as one JSON array\n"
             "  --count K           watch: stop after K fetches\n"
             "  --new-only          watch: print the first message, then only the messages\n"
             "                      not seen before, oldest first\n"
@@ -330,10 +359,16 @@ TEST(CliArguments, HelpText) {
             "  --page FILE         check: a page saved from the site, UTF-8\n"
             "  --as KIND           check --page: read the page as the site's number\n"
             "                      list (numbers) or as a number's message page (message)\n"
+            "  --unused-by TEXT    scan: leave out every number with a message whose\n"
+            "                      service, sender or text holds TEXT (as --from matches)\n"
+            "  --active-within DURATION\n"
+            "                      scan: keep only the numbers whose newest message is at\n"
+            "                      most DURATION old: 30m, 2h, 1d\n"
             "\n"
             "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
-            "did not answer (check: a site does not work), 2 usage error (or a settings file\n"
-            "that cannot be used, or an unknown site), 3 'code' got no verification code.\n");
+            "did not answer (check: a site does not work; scan: its list did not answer),\n"
+            "2 usage error (or a settings file that cannot be used, or an unknown site),\n"
+            "3 'code' got no verification code.\n");
 }
 
 }  // namespace
