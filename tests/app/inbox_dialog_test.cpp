@@ -42,35 +42,6 @@ std::string three_messages() {
          block("10655", "您的快递已到驿站", "08:10") + "<!--End Share-->";
 }
 
-// Opens the context menu at position of widget's viewport as a right-click
-// does, and picks the action of that text if it is enabled. Returns whether
-// the menu offered it enabled.
-bool pick_from_context_menu(QWidget* viewport, const QPoint& position, const QString& text) {
-  bool enabled = false;
-  bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) {
-      return;
-    }
-    shown = true;
-    for (QAction* action : menu->actions()) {
-      if (action->text() == text) {
-        enabled = action->isEnabled();
-        if (enabled) {
-          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-          return;
-        }
-      }
-    }
-    menu->close();
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
-  QApplication::sendEvent(viewport, &event);
-  EXPECT_TRUE(shown) << "no menu came up";
-  return enabled;
-}
-
 InboxDialog* open_dialog(const MainWindow& window) {
   InboxDialog* found = nullptr;
   wait_until([&] {
@@ -189,7 +160,8 @@ TEST_F(InboxDialogTest, ALogEntryShowsItsNumbersMessages) {
 // Closing the dialog while the site holds its answer stops the load: the
 // window's run ends at once instead of after the site's time-out.
 TEST(InboxDialogLoad, ClosingTheDialogStopsTheLoad) {
-  RecordingServer silent([](const RecordedRequest&) { return Reply{.bytes = "", .go_silent = true, .close = false}; });
+  RecordingServer silent(
+      [](const RecordedRequest&) { return Reply{.bytes = "", .go_silent = true, .close = false}; });
   MainWindow window(urls_at(silent.url("")));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -1,7 +1,11 @@
 #include "window_test_support.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <ostream>
 #include <thread>
@@ -81,8 +85,10 @@ std::vector<NumberRow> list_rows(const MainWindow& window) {
 }
 
 QPoint row_centre(const MainWindow& window, int row) {
+  // The middle of the part of the row in view: the rows may be wider than
+  // the list.
   const NumberList& list = *window.超级列表框1;
-  return list.visualItemRect(list.topLevelItem(row)).center();
+  return list.visualItemRect(list.topLevelItem(row)).intersected(list.viewport()->rect()).center();
 }
 
 void WindowTest::SetUp() {
@@ -107,6 +113,32 @@ std::unique_ptr<MainWindow> WindowTest::open_window(const std::string& proxy) co
 
 std::vector<NumberRow> WindowTest::expected_rows(int interface_number) const {
   return rows_of_run(interface_number, urls());
+}
+
+bool pick_from_context_menu(QWidget* viewport, const QPoint& position, const QString& text) {
+  bool enabled = false;
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      return;
+    }
+    shown = true;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) {
+        enabled = action->isEnabled();
+        if (enabled) {
+          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+          return;
+        }
+      }
+    }
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, position, viewport->mapToGlobal(position));
+  QApplication::sendEvent(viewport, &event);
+  EXPECT_TRUE(shown) << "no menu came up";
+  return enabled;
 }
 
 }  // namespace sms::test
