@@ -25,8 +25,8 @@ const Column kColumns[NumberList::kColumnCount] = {
 };
 
 const Column kScanColumns[2] = {
-    {"最近短信", 72, Qt::AlignCenter},
-    {"已收到", 160, Qt::AlignLeft | Qt::AlignVCenter},
+    {"最近短信", 64, Qt::AlignCenter},
+    {"已收到", 140, Qt::AlignLeft | Qt::AlignVCenter},
 };
 
 // Whether row a goes before row b, sorting by column: the cells with a value
