@@ -316,10 +316,7 @@ void add_check_command(CLI::App& app, Arguments& arguments) {
                                       "check --page: read the page as the site's number\n"
                                       "list (numbers) or as a number's message page (message)")
                           ->type_name("KIND")
-                          ->transform(CLI::CheckedTransformer(std::map<std::string, PageKind>{
-                                                                  {"numbers", PageKind::numbers},
-                                                                  {"message", PageKind::message}})
-                                          .description(""));
+                          ->transform(CLI::CheckedTransformer(page_kinds()).description(""));
   page->needs(kind);
   kind->needs(page);
   page->excludes("--json");
@@ -373,6 +370,12 @@ void add_scan_command(CLI::App& app, Arguments& arguments) {
 }
 
 }  // namespace
+
+const std::map<std::string, PageKind>& page_kinds() {
+  static const std::map<std::string, PageKind> kinds{{"numbers", PageKind::numbers},
+                                                     {"message", PageKind::message}};
+  return kinds;
+}
 
 void define_command_line(CLI::App& app, Arguments& arguments) {
   app.name("sms-fetch");
