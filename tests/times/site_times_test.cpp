@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"February29OfALeapYear", "02-29 10:00", "2028-02-29 10:00:00",
                  "2028-03-01 08:00:00"},
         TimeCase{"Month13", "2026-13-01 10:00", kUnknown},
+        TimeCase{"AYearOfLongAgo", "1118/9/8 9:30 Z", kUnknown},
+        TimeCase{"ACenturyOfDaysAgo", "40000天前", kUnknown},
         TimeCase{"Day0", "12-00 10:00", kUnknown},
         // Just after midnight: a time alone later than now was yesterday's.
         TimeCase{"AfterMidnightLateTime", "23:58", "2026-12-17 23:58:00", "2026-12-18 00:03:00"},

@@ -439,19 +439,21 @@ std::optional<sys_seconds> read_site_time(std::string_view text, const TimeReadi
   if (text.empty()) {
     return std::nullopt;
   }
+  std::optional<sys_seconds> instant;
   if (is_digit(text.front()) && Cursor(text).digits_ahead() == text.size()) {
-    return unix_time(text, reading);
-  }
-  if (const std::optional<long long> ago = seconds_ago(text)) {
-    if (*ago > kLongestAgo) {
-      return std::nullopt;
+    instant = unix_time(text, reading);
+  } else if (const std::optional<long long> ago = seconds_ago(text)) {
+    if (*ago <= kLongestAgo) {
+      instant =
+          std::chrono::floor<std::chrono::seconds>(reading.read_at) - std::chrono::seconds(*ago);
     }
-    return std::chrono::floor<std::chrono::seconds>(reading.read_at) - std::chrono::seconds(*ago);
+  } else if (const std::optional<WrittenTime> written = read_written(text)) {
+    instant = instant_of(*written, reading);
   }
-  if (const std::optional<WrittenTime> written = read_written(text)) {
-    return instant_of(*written, reading);
-  }
-  return std::nullopt;
+  // No message of a number's page is a century old: such a year is a slip.
+  const sys_seconds earliest =
+      std::chrono::floor<std::chrono::seconds>(reading.read_at) - std::chrono::seconds(kLongestAgo);
+  return instant && *instant >= earliest ? instant : std::nullopt;
 }
 
 }  // namespace sms

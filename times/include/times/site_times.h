@@ -19,7 +19,8 @@
 // A time that does not read is unknown, never a guess: a field out of its
 // range ("24:00", "02-30 10:00"), a wall time the zone's clocks skipped, a
 // date alone, a full time (or a Unix one) further ahead than kClockSkew, a
-// zone ICU does not know. Pure functions, safe on any thread; ICU's calendar
+// time more than a century before the moment of reading, a zone ICU does
+// not know. Pure functions, safe on any thread; ICU's calendar
 // is loaded at the first absolute time, and std::runtime_error, naming the
 // library, is thrown when it cannot be.
 
