@@ -146,6 +146,7 @@ TEST(SampleSites, ManyVariedNumbersForAScan) {
   SampleSitesOptions options;
   options.message_interval = std::chrono::hours(1);
   options.numbers = kNumbers;
+  options.seed = 20261218;  // the same numbers, kinds and forms at every run
   SampleSites sites(options);
   sites.start();
   const SiteUrls urls = urls_of(sites);

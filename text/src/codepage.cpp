@@ -181,7 +181,30 @@ Text wide_to_multibyte(const Bytes& utf16, int code_page, bool use_code_page) {
 }
 
 std::u16string ansi_to_utf16(std::string_view ansi) {
-  return decode(cached_converter(kCodePageGbk), ansi);
+  // As ansi_to_utf8: the table up to the first byte it does not map, ICU
+  // from there. The verification code finder reads every message this way.
+  std::u16string units;
+  units.reserve(ansi.size());
+  std::size_t i = 0;
+  while (i < ansi.size()) {
+    const auto byte = static_cast<unsigned char>(ansi[i]);
+    if (byte < 0x80) {
+      units += static_cast<char16_t>(byte);
+      ++i;
+      continue;
+    }
+    const char16_t character =
+        i + 1 < ansi.size()
+            ? detail::gbk_pair_character(byte, static_cast<unsigned char>(ansi[i + 1]))
+            : 0;
+    if (character == 0) {
+      units += decode(cached_converter(kCodePageGbk), ansi.substr(i));
+      break;
+    }
+    units += character;
+    i += 2;
+  }
+  return units;
 }
 
 Text utf16_to_ansi(std::u16string_view utf16) {
