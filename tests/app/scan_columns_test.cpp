@@ -27,17 +27,8 @@ namespace {
 
 const QString kScan = QStringLiteral("检查这些号码");
 
-std::string block(const std::string& source, const std::string& content, const std::string& time) {
-  return "<div class=\"header-phone\">" + source + "</div><div class=\"msg-body\">" + content +
-         "</div><div class=\"header-time\">" + time + "</div>\n";
-}
-
-std::string page(const std::vector<std::array<std::string, 3>>& messages) {
-  std::string text = "<!--End Share-->";
-  for (const auto& [source, content, time] : messages) {
-    text += block(source, content, time);
-  }
-  return text + "<!--End Share-->";
+std::string page(const std::vector<PageMessage>& messages) {
+  return interface1_inbox_page(messages);
 }
 
 // Holds every message page until released, to catch a scan mid-way.

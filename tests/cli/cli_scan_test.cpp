@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,16 +16,6 @@
 
 namespace sms::test {
 namespace {
-
-// A moment as Shanghai's clocks read it.
-std::string shanghai_time(std::chrono::system_clock::time_point when) {
-  const std::time_t in_shanghai = std::chrono::system_clock::to_time_t(when) + 8 * 3600;
-  std::tm parts{};
-  gmtime_r(&in_shanghai, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
 
 // Interface 1's layout: the list on "/", each number's page at /info/86N.html.
 class ScannedSite {

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <future>
 #include <map>
@@ -28,31 +27,6 @@ namespace sms::test {
 namespace {
 
 using std::chrono::seconds;
-
-// A moment as Shanghai's clocks read it, "2026-12-18 09:30:05".
-std::string shanghai_time(std::chrono::system_clock::time_point when) {
-  const std::time_t in_shanghai = std::chrono::system_clock::to_time_t(when) + 8 * 3600;
-  std::tm parts{};
-  gmtime_r(&in_shanghai, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
-std::string message_block(const std::string& sender, const std::string& content,
-                          const std::string& time) {
-  return "<div class=\"header-phone\">" + sender + "</div><div class=\"msg-body\">" + content +
-         "</div><div class=\"header-time\">" + time + "</div>\n";
-}
-
-// Interface 1's page of these messages.
-std::string page_of(const std::vector<std::array<std::string, 3>>& messages) {
-  std::string page = "<html><!--End Share-->";
-  for (const auto& [sender, content, time] : messages) {
-    page += message_block(sender, content, time);
-  }
-  return page + "<!--End Share--></html>";
-}
 
 std::string number_of(const RecordedRequest& request) {
   const std::string path = request_path(request.head);  // /info/86<number>.html
@@ -86,12 +60,12 @@ class ScanSite {
     pages_[number] = std::move(replies);
   }
   void set(const std::string& number, Reply reply) { set(number, std::deque<Reply>{reply}); }
-  void set_messages(const std::string& number,
-                    const std::vector<std::array<std::string, 3>>& messages) {
+  void set_messages(const std::string& number, const std::vector<PageMessage>& messages) {
     set(number, page_reply(messages));
   }
-  static Reply page_reply(const std::vector<std::array<std::string, 3>>& messages) {
-    return http_reply(200, page_of(messages), {"Content-Type: text/html; charset=utf-8"});
+  static Reply page_reply(const std::vector<PageMessage>& messages) {
+    return http_reply(200, interface1_inbox_page(messages),
+                      {"Content-Type: text/html; charset=utf-8"});
   }
 
   SiteTarget target(int connections = kMaxSiteConnections) const {

@@ -162,33 +162,34 @@ TEST(PoolFeed, EveryPageHasASizeBoundOfItsOwn) {
   }
 }
 
-TEST(PoolFeed, AFewerConnectionsLimitIsKeptAndTheConnectionsReused) {
-  constexpr int kPages = 12;
-  test::Gathering gathering(2, kPages);
-  RecordingServer server([&gathering](const RecordedRequest&) {
-    gathering.hold();
-    return test::http_reply(200, "ok");
-  });
-  PageFeed feed(server, kPages);
-  http_request_each(feed, {.per_server = 2, .in_hand = 2});
-  EXPECT_EQ(feed.answers().size(), static_cast<std::size_t>(kPages));
-  EXPECT_EQ(gathering.most_in_flight(), 2);
-  EXPECT_EQ(server.connections_accepted(), 2);
-  EXPECT_LE(feed.most_in_hand(), 2) << "the feed is asked only when there is room";
-}
-
-TEST(PoolFeed, SixConnectionsAtTheMostWhateverIsAsked) {
-  constexpr int kPages = 30;
-  test::Gathering gathering(6, kPages);
-  RecordingServer server([&gathering](const RecordedRequest&) {
-    gathering.hold();
-    return test::http_reply(200, "ok");
-  });
-  PageFeed feed(server, kPages);
-  http_request_each(feed, {.per_server = 50});
-  EXPECT_EQ(feed.answers().size(), static_cast<std::size_t>(kPages));
-  EXPECT_EQ(gathering.most_in_flight(), 6);
-  EXPECT_EQ(server.connections_accepted(), 6);
+// At most per_server connections at once, and never more than six, each
+// reused for the pages after it; a feed that names how many calls it may
+// have in hand is asked only when there is room.
+TEST(PoolFeed, TheConnectionsLimitIsKeptAndTheConnectionsReused) {
+  const struct {
+    int pages;
+    PoolLimits limits;
+    int at_once;
+  } cases[] = {
+      {12, {.per_server = 2, .in_hand = 2}, 2},
+      {30, {.per_server = 50}, 6},
+  };
+  for (const auto& [pages, limits, at_once] : cases) {
+    SCOPED_TRACE(at_once);
+    test::Gathering gathering(at_once, pages);
+    RecordingServer server([&gathering](const RecordedRequest&) {
+      gathering.hold();
+      return test::http_reply(200, "ok");
+    });
+    PageFeed feed(server, pages);
+    http_request_each(feed, limits);
+    EXPECT_EQ(feed.answers().size(), static_cast<std::size_t>(pages));
+    EXPECT_EQ(gathering.most_in_flight(), at_once);
+    EXPECT_EQ(server.connections_accepted(), at_once);
+    if (limits.in_hand < static_cast<std::size_t>(pages)) {
+      EXPECT_LE(feed.most_in_hand(), static_cast<int>(limits.in_hand));
+    }
+  }
 }
 
 // A feed that asks to be asked again later gets no exchange of its own sent
