@@ -116,11 +116,15 @@ void MainWindow::scan_listed_numbers(int interface_number) {
   scan_stop_ = std::stop_source();
   scanning_ = true;
   const unsigned scan = scans_;
+  // A site that asked the polling to wait is not asked by a scan either
+  // before then.
+  const ScanSettings settings{.not_before =
+                                  slow_downs_.resume_at(slot_site(interface_number).target)};
   // On the worker thread the scan touches nothing of the window's but the
   // inbox, which outlives every run; each page's news is handed over queued.
   runs_->start([this, inbox = inbox_, site = slot_site(interface_number).target,
                 rows = std::move(rows), options = run_options(), scan_stop = scan_stop_.get_token(),
-                scan, interface_number]() mutable {
+                scan, interface_number, settings]() mutable {
     std::stop_source either;
     const std::stop_callback on_window(options.stop, [&either] { either.request_stop(); });
     const std::stop_callback on_scan(scan_stop, [&either] { either.request_stop(); });
@@ -156,7 +160,7 @@ void MainWindow::scan_listed_numbers(int interface_number) {
     } handing(this, inbox, scan, interface_number);
 
     try {
-      scan_numbers(site, rows, options, {}, handing);
+      scan_numbers(site, rows, options, settings, handing);
     } catch (const std::exception& error) {
       qCritical("sms-receiver: a scan of interface %d failed: %s", interface_number, error.what());
       inbox->post([this, interface_number] {

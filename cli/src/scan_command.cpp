@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "commands.h"
 #include "result_output.h"
 #include "scan_output.h"
 #include "sites/number_scan.h"
@@ -110,13 +109,11 @@ int scan(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
   // A list page that asked to wait is waited for, as its line said.
   SlowDownWaits waits;
   waits.note(site, list);
-  if (StoppableWait(stop).wait_until(waits.resume_at(site))) {
-    return status;
-  }
-
   Gathering gathering(list.rows.size(), err, progress);
-  scan_numbers(site, list.rows, options, {.unused_by = utf8_to_ansi(arguments.unused_by)},
-               gathering);
+  scan_numbers(
+      site, list.rows, options,
+      {.unused_by = utf8_to_ansi(arguments.unused_by), .not_before = waits.resume_at(site)},
+      gathering);
   std::vector<NumberScan> scans = gathering.take();
   // Interrupted: the numbers never asked for are said as cancelled.
   std::vector<bool> told(list.rows.size(), false);

@@ -46,7 +46,8 @@ class ScanFeed final : public HttpCallFeed {
         rows_(rows),
         settings_(settings),
         listener_(listener),
-        asked_again_(rows.size(), false) {}
+        asked_again_(rows.size(), false),
+        resume_at_(settings.not_before) {}
 
   Offer next(Clock::time_point now) override {
     if (now < resume_at_) {

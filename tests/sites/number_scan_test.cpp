@@ -262,6 +262,26 @@ TEST(NumberScans, ASiteThatAsksToWaitIsLeftAloneThatLong) {
   EXPECT_GE(arrivals[2] - arrivals[1], seconds(1)) << "nothing is asked during the wait";
 }
 
+// A wait the site asked for before the scan holds for it too.
+TEST(NumberScans, NoPageIsAskedForBeforeItIsTold) {
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
+  ScanSite site([&] {
+    std::lock_guard lock(mutex);
+    arrivals.push_back(std::chrono::steady_clock::now());
+  });
+  const std::vector<std::string> numbers = numbers_from(400, 3);
+  const auto not_before = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  Gathered gathered;
+  scan_numbers(site.target(), rows_of(numbers), {}, {.not_before = not_before}, gathered);
+  EXPECT_EQ(gathered.scans().size(), numbers.size());
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(arrivals.size(), numbers.size());
+  for (const auto& arrival : arrivals) {
+    EXPECT_GE(arrival, not_before);
+  }
+}
+
 TEST(NumberScans, AStopEndsTheScanAtOnce) {
   RecordingServer silent([](const RecordedRequest&) { return Reply{"", true}; });
   SiteDefinition definition = built_in_definition(1);

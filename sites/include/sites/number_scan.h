@@ -63,6 +63,9 @@ struct NumberScan {
 
 struct ScanSettings {
   Text unused_by{};  // code page 936; "" asks nothing
+  // No page is asked for before this: the end of a wait the site asked for
+  // before the scan (SlowDownWaits::resume_at).
+  std::chrono::steady_clock::time_point not_before{};
 };
 
 // What a scan tells whoever runs it, on the scan's thread, as it goes.
