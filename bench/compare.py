@@ -18,6 +18,13 @@ nothing. The groups (all by default):
   numbers   `sms-fetch numbers -i 4` against `curl` fetching the same ten
             pages in one process, on the sample sites as they listen and
             listening with a backlog of 5, as many small sites do
+  scan      `sms-fetch scan -i 4` against `curl --parallel --parallel-max 6`
+            fetching the same ten list pages and 200 numbers' pages in one
+            process, on `sample-sites --numbers 200`; the most connections
+            each holds open at once (read from its system calls
+            by strace, in a run of its own); the peak resident memory of a scan of 2000
+            numbers (`sample-sites --numbers 2000`) beside curl's on its
+            2010 pages
   window    sms-receiver against bare-window (the same widgets and texts in a
             bare Qt window) on an Xvfb display: time to a mapped window and
             resident memory one second after start (window_probe), also with
@@ -38,8 +45,9 @@ that all of them see the machine in the same state; the figures are medians
 of N rounds (default 9), as wall time and, where it can be had, processor
 time (user and system), which other work on the machine disturbs less.
 
-Needs python3, iconv, curl, Xvfb and the sqlite3 shell (scripts/install-deps.sh
-bench). The history of a million messages takes about a minute to make.
+Needs python3, iconv, curl, strace, Xvfb and the sqlite3 shell
+(scripts/install-deps.sh bench). The history of a million messages takes about a
+minute to make.
 """
 
 import argparse
@@ -71,7 +79,7 @@ def default_generator():
 
 
 SIZES = (1, 10)
-GROUPS = ("pipeline", "process", "numbers", "window", "history")
+GROUPS = ("pipeline", "process", "numbers", "scan", "window", "history")
 HISTORY_SIZE = 1_000_000
 STORED = 100_000
 # What the searches look for: a service in about one message in sixteen
@@ -273,6 +281,104 @@ def numbers(build, runs):
         shutil.rmtree(no_settings)
 
 
+# --- a scan of interface 4's numbers ----------------------------------------------
+
+def peak_memory_kib(command, env=None):
+    """The peak resident memory of one whole process, KiB."""
+    with open(os.devnull, "wb") as sink:
+        process = subprocess.Popen(command, stdout=sink, stderr=subprocess.DEVNULL, env=env)
+        _, status, usage = os.wait4(process.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"compare: {' '.join(command)} failed")
+    return usage.ru_maxrss
+
+
+def most_connections(command, port, env, folder):
+    """The most connections to the port the process holds open at once, and
+    how many it opens in all, read from its system calls (strace): a socket
+    counts from its connect to its close."""
+    trace = os.path.join(folder, "connections.trace")
+    subprocess.run(["strace", "-f", "-qq", "-e", "trace=connect,close", "-o", trace, *command],
+                   check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    open_sockets, most, total = set(), 0, 0
+    with open(trace) as lines:
+        for line in lines:
+            call = re.search(r"(connect|close)\((\d+)", line)
+            if call is None:
+                continue
+            name, fd = call.group(1), int(call.group(2))
+            if name == "connect" and f"htons({port})" in line:
+                open_sockets.add(fd)
+                total += 1
+                most = max(most, len(open_sockets))
+            elif name == "close" and "= 0" in line:
+                open_sockets.discard(fd)
+    return most, total
+
+
+def curl_config(fetch, url, env, folder):
+    """A curl config file of the list's ten pages and every listed number's
+    page; how many pages it names."""
+    numbers = output_of([fetch, "numbers", "-i", "4", "--base-url", url], env=env).split("\n")
+    pages = [f"{url}/index/{page}" for page in range(1, 11)]
+    pages += [f"{url}/info/86{line.split(chr(9))[2]}.html" for line in numbers if line]
+    config = os.path.join(folder, "pages.curl")
+    with open(config, "w") as out:
+        for page in pages:
+            out.write(f'url = "{page}"\noutput = "/dev/null"\n')
+    return config, len(pages)
+
+
+def scan(build, runs):
+    fetch = os.path.join(build, "cli", "sms-fetch")
+    folder = tempfile.mkdtemp(prefix="compare-scan-")
+    env = dict(os.environ, XDG_CONFIG_HOME=folder)
+    for name in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
+        env.pop(name, None)
+    try:
+        sites = SampleSites(build, "--numbers", "200")
+        try:
+            url = sites.base_url(4)
+            config, count = curl_config(fetch, url, env, folder)
+            ours_command = [fetch, "scan", "-i", "4", "--base-url", url]
+            curl_command = ["curl", "-s", "--parallel", "--parallel-max", "6", "-K", config]
+            samples = rounds({
+                "ours": lambda: whole_process(ours_command, env),
+                "curl": lambda: whole_process(curl_command, env),
+            }, runs)
+            ours_connections = most_connections(ours_command, sites.ports[3], env, folder)
+            curl_connections = most_connections(curl_command, sites.ports[3], env, folder)
+        finally:
+            sites.close()
+        sites = SampleSites(build, "--numbers", "2000")
+        try:
+            url = sites.base_url(4)
+            big_config, big_count = curl_config(fetch, url, env, folder)
+            ours_peak = max(peak_memory_kib([fetch, "scan", "-i", "4", "--base-url", url], env)
+                            for _ in range(3))
+            curl_peak = max(peak_memory_kib(
+                ["curl", "-s", "--parallel", "--parallel-max", "6", "-K", big_config], env)
+                for _ in range(3))
+        finally:
+            sites.close()
+    finally:
+        shutil.rmtree(folder)
+    ours, other = wall_cpu(samples["ours"]), wall_cpu(samples["curl"])
+    heading(f"A scan of interface 4's 200 numbers, whole processes (medians of {runs} rounds)")
+    print(f"{'':44}{'wall':>10}{'cpu':>10}")
+    print(f"  {'sms-fetch scan -i 4':42}{ours[0]:>8.1f}ms{ours[1]:>8.1f}ms")
+    print(f"  {f'curl --parallel-max 6, the same {count} pages':42}{other[0]:>8.1f}ms{other[1]:>8.1f}ms")
+    print(f"  {'sms-fetch / curl':42}{ratio(ours[0], other[0]):>10.2f}{ratio(ours[1], other[1]):>10.2f}")
+    print(f"  {'slowest run of sms-fetch, of curl, ms':42}"
+          f"{max(w for w, _ in samples['ours']):>10.1f}{max(w for w, _ in samples['curl']):>10.1f}")
+    print(f"  {'most connections at once, sms-fetch, curl':42}"
+          f"{ours_connections[0]:>10}{curl_connections[0]:>10}")
+    print(f"  {'connections in all (the site closes each)':42}"
+          f"{ours_connections[1]:>10}{curl_connections[1]:>10}")
+    print(f"  {f'peak memory, 2000 numbers ({big_count} pages)':42}"
+          f"{ours_peak / 1024:>7.1f}MiB{curl_peak / 1024:>7.1f}MiB")
+
+
 # --- the window -----------------------------------------------------------------
 
 class Xvfb:
@@ -431,8 +537,8 @@ def main():
     unknown = set(groups) - set(GROUPS)
     if unknown:
         sys.exit(f"compare: unknown group {', '.join(sorted(unknown))}; the groups: {', '.join(GROUPS)}")
-    for group, program in (("process", "iconv"), ("numbers", "curl"), ("history", "sqlite3"),
-                           ("window", "sqlite3")):
+    for group, program in (("process", "iconv"), ("numbers", "curl"), ("scan", "curl"),
+                           ("scan", "strace"), ("history", "sqlite3"), ("window", "sqlite3")):
         if group in groups and shutil.which(program) is None:
             sys.exit(f"compare: {program} is missing")
 
@@ -451,6 +557,8 @@ def main():
         shutil.rmtree(pages)
     if "numbers" in groups:
         numbers(arguments.build, arguments.runs)
+    if "scan" in groups:
+        scan(arguments.build, arguments.runs)
     kept = KeptHistory(arguments.build) if "window" in groups or "history" in groups else None
     try:
         if "window" in groups:

@@ -12,19 +12,20 @@ endif()
 # today for both).
 string(TIMESTAMP SMS_MAN_PAGE_DATE "%B %Y" UTC)
 
-# sms_man_page_from_help(TARGET SUMMARY [INCLUDE FILE])
+# sms_man_page_from_help(TARGET SUMMARY [INCLUDE FILE...])
 #   TARGET's page from "TARGET --help"; SUMMARY is the line under NAME;
-#   INCLUDE names a help2man file of further sections (FILES, SEE ALSO, ...).
+#   INCLUDE names help2man files of further sections (FILES, SEE ALSO, ...),
+#   or of sections in place of those help2man makes of --help.
 function(sms_man_page_from_help target summary)
   if(NOT SMS_MAN_PAGES)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "INCLUDE" "")
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "INCLUDE")
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${target}.1)
   set(include_option)
-  if(ARG_INCLUDE)
-    set(include_option --include=${ARG_INCLUDE})
-  endif()
+  foreach(include ${ARG_INCLUDE})
+    list(APPEND include_option --include=${include})
+  endforeach()
   # The help holds Chinese text: help2man reads it as UTF-8 only in a UTF-8
   # locale. The program gives its version through CMake, not --version.
   add_custom_command(OUTPUT ${page}.gz

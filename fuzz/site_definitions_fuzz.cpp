@@ -7,7 +7,8 @@
 // - a definition it accepts holds what a run needs (pages from "/", markers
 //   never empty, a checked base URL, a request that can be sent: headers of
 //   token names and one-line values, none the program writes itself; a
-//   session's start page from "/") and, run on the body read in its charset,
+//   session's start page from "/"; 1 to 6 connections; a time zone ICU knows)
+//   and, run on the body read in its charset,
 //   gives a list within the bounds of a list, its rows numbered
 //   1..N and trimmed, and a message whose fields keep their clean-up; what it
 //   says it found agrees with what it gave.
@@ -107,6 +108,9 @@ void check_definition(const SiteDefinition& site) {
     check(!page.empty() && page.front() == '/', "a page's path starts with /");
   }
   check_pair(site.numbers.number);
+  check(site.numbers.connections >= 1 && site.numbers.connections <= sms::kMaxSiteConnections,
+        "a site gets 1 to 6 connections");
+  check(sms::is_time_zone(site.time_zone), "a site's time zone is one ICU knows");
   if (site.numbers.country_codes) {
     check_pair(*site.numbers.country_codes);
   }

@@ -7,6 +7,8 @@
 # unpacked programs run, the menu entry and AppStream metadata through their
 # validators, and the whole package through lintian, which must find no error
 # and no warning.
+# The man page of sms-fetch has a synopsis of one command a line and a
+# section per command, and its bash completion completes every command.
 #   scripts/check-package.sh [BUILD_DIR]     (default: build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +30,7 @@ expected_files=(
   usr/share/man/man1/sms-receiver.1.gz
   usr/share/man/man1/sms-fetch.1.gz
   usr/share/man/man1/sample-sites.1.gz
+  usr/share/bash-completion/completions/sms-fetch
   usr/share/doc/sms-receiver/copyright
   usr/share/doc/sms-receiver/changelog.gz
 )
@@ -123,6 +126,27 @@ grep -q '^usage: sms-fetch numbers' <<<"$usage" || fail "usr/bin/sms-fetch --hel
 built_in=$(HOME=$home XDG_CONFIG_HOME='' "$unpacked/usr/bin/sms-fetch" sites | grep -c $'\tbuilt in\t') ||
   fail "usr/bin/sms-fetch sites listed no built-in site"
 [ "$built_in" -eq 4 ] || fail "usr/bin/sms-fetch sites listed $built_in built-in sites, not 4"
+# sms-fetch's man page: the synopsis holds every command of --help on a line
+# of its own, and each has a section of its own.
+mapfile -t commands < <(sed -n 's/^\(usage:\)\{0,1\} *sms-fetch \([a-z][a-z ]*[a-z]\)\( .*\)\{0,1\}$/\2/p' <<<"$usage" |
+  sed 's/ \(([^)]*\|\[.*\|-.*\|[A-Z].*\)$//')
+[ ${#commands[@]} -ge 9 ] || fail "sms-fetch --help names ${#commands[@]} commands: ${commands[*]}"
+page=$(zcat "$unpacked/usr/share/man/man1/sms-fetch.1.gz")
+synopsis=$(sed -n '/^\.SH SYNOPSIS$/,/^\.SH /p' <<<"$page")
+for command in "${commands[@]}"; do
+  grep -qxF ".SY \"sms\\-fetch $command\"" <<<"$synopsis" ||
+    fail "the man page's SYNOPSIS has no line of its own for sms-fetch $command"
+  grep -qxF ".SH \"SMS-FETCH ${command^^}\"" <<<"$page" ||
+    fail "the man page has no section for sms-fetch $command"
+done
+# The completion: it reads in bash, and offers every command.
+completion=$unpacked/usr/share/bash-completion/completions/sms-fetch
+bash -n "$completion" || fail "the bash completion does not read in bash"
+offered=$(bash --norc --noprofile -c 'source "$1"; COMP_WORDS=(sms-fetch ""); COMP_CWORD=1; _sms_fetch;
+  printf "%s\n" "${COMPREPLY[@]}"' bash "$completion") || fail "the bash completion failed"
+for command in "${commands[@]}"; do
+  grep -qxF "${command%% *}" <<<"$offered" || fail "the bash completion does not offer $command"
+done
 usage=$(HOME=$home "$unpacked/usr/bin/sample-sites" --help) ||
   fail "usr/bin/sample-sites --help did not exit with status 0"
 grep -q '^usage: sample-sites' <<<"$usage" || fail "usr/bin/sample-sites --help printed no usage: $usage"

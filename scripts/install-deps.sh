@@ -20,7 +20,7 @@ case "${1:-run}" in
   run) ;;
   test) want+=("${test_packages[@]}") ;;
   screenshot) want+=("${test_packages[@]}" xvfb dunst qt6-qpa-plugins) ;;
-  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl xvfb sqlite3) ;;
+  bench) want+=(libgtest-dev libbenchmark-dev libxcb1-dev python3 curl strace xvfb sqlite3) ;;
   *) echo "usage: $0 [run|test|screenshot|bench]" >&2; exit 2 ;;
 esac
 

@@ -4,7 +4,7 @@
 # notification service:
 #   scripts/screenshot.sh PROGRAM OUTPUT.png
 # PROGRAM is one of the screenshot targets of tests/app (window-screenshot,
-# notification-screenshot, inbox-screenshot, ...).
+# notification-screenshot, inbox-screenshot, scan-screenshot, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:?usage: $0 PROGRAM OUTPUT.png}

@@ -202,6 +202,7 @@ void MainWindow::shut_down() {
   set_period(0);
   inbox_->close();
   drop_waiting_rows();
+  end_scan();
   // Every request of the window's runs fails at once, so the runs come to
   // their end within a fraction of a second.
   stop_.request_stop();

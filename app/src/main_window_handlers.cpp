@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "app/number_list.h"
 #include "app/run_inbox.h"
 #include "app/worker_runs.h"
 #include "qt_text.h"
@@ -48,10 +49,12 @@ Text run_error_line(int interface_number, RunKind kind, const std::exception& er
 
 void MainWindow::on_number_fetch_clicked() {
   append_text("正在获取手机号码，请勿重复点击。\r\n"_gbk);
-  // Rows of a run started before this click no longer belong in the list.
+  // Rows of a run started before this click no longer belong in the list,
+  // nor does a scan of the rows it had.
   ++list_generation_;
   drop_waiting_rows();
   clear_rows();
+  超级列表框1->hide_scan_columns();
   if (const int interface_number = checked_interface(); interface_number != 0) {
     start_number_run(interface_number);
   }

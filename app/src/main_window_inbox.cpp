@@ -1,5 +1,6 @@
 // "查看全部短信": the context menus of 超级列表框1 and 日志框, and the dialog
-// they open with every message on a number's page.
+// they open with every message on a number's page; the list's menu also
+// offers "检查这些号码" (main_window_scan.cpp).
 
 #include <QDebug>
 #include <QKeySequence>
@@ -27,6 +28,7 @@ namespace sms {
 namespace {
 
 const QString kShowInbox = QStringLiteral("查看全部短信");
+const QString kScanNumbers = QStringLiteral("检查这些号码");
 
 // The number of the message entry a position of the log falls in: the line
 // after the entry's "手机号码：", looked for from the position up to the
@@ -57,9 +59,15 @@ void MainWindow::on_number_list_menu(const QPoint& position) {
   QMenu menu(this);
   QAction* show = menu.addAction(kShowInbox);
   show->setEnabled(row != nullptr && checked_interface() != 0);
+  QAction* scan = menu.addAction(kScanNumbers);
+  scan->setObjectName(kScanNumbers);
+  scan->setEnabled(超级列表框1->topLevelItemCount() > 0 && checked_interface() != 0);
   const Text number = row != nullptr ? to_text(row->text(2)) : Text();
-  if (menu.exec(超级列表框1->viewport()->mapToGlobal(position)) == show) {
+  QAction* chosen = menu.exec(超级列表框1->viewport()->mapToGlobal(position));
+  if (chosen == show) {
     show_inbox(checked_interface(), number);
+  } else if (chosen == scan) {
+    scan_listed_numbers(checked_interface());
   }
 }
 

@@ -80,6 +80,7 @@ void MainWindow::set_caption(const Text& text) {
 }
 
 void MainWindow::clear_rows() {
+  end_scan();  // its rows go
   超级列表框1->clear();
 }
 

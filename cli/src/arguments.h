@@ -20,7 +20,8 @@ enum class Command {
   sites,
   sites_show,
   check,
-  history
+  history,
+  scan
 };
 
 // What check --page reads a saved page as.
@@ -58,6 +59,11 @@ struct Arguments {
   bool codes_only = false;
   std::size_t limit = kDefaultHistoryLimit;
   bool numbers_used = false;
+  // scan: leave out the numbers with a message whose service, sender or
+  // content holds it (UTF-8, matched as --from); "" leaves none out.
+  std::string unused_by{};
+  // scan: keep only the numbers whose newest message is at most this old.
+  std::optional<std::chrono::seconds> active_within{};
 
   bool operator==(const Arguments&) const = default;
 };

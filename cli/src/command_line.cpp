@@ -39,6 +39,7 @@ CLI::Validator whole_number(int smallest, int largest, const std::string& expect
           ""};
 }
 
+// A span of time as "30m", "2h", "1d" (or "90s"), handed on in seconds.
 CLI::Validator not_empty() {
   return {
       [](const std::string& text) { return std::string(text.empty() ? "must not be empty" : ""); },
@@ -146,9 +147,9 @@ void add_no_history_flag(CLI::App& command, Arguments& arguments) {
 
 void add_json_flag(CLI::App& command, Arguments& arguments) {
   add_flag(command, "--json", arguments.json,
-           "numbers, message, watch, check, history: print each\n"
-           "result as one line of JSON; inbox: the messages as one\n"
-           "JSON array; sites: the list as one JSON array");
+           "numbers, message, watch, check, scan, history: print\n"
+           "each result as one line of JSON; inbox: the messages as\n"
+           "one JSON array; sites: the list as one JSON array");
 }
 
 // On a shared public number, the messages of one service among everyone
@@ -292,19 +293,17 @@ void add_check_command(CLI::App& app, Arguments& arguments) {
   add_config_option(check, arguments);
   add_json_flag(check, arguments);
   add_no_history_flag(check, arguments);
-  CLI::Option* page =
-      check.add_option("--page", arguments.page, "check: a page saved from the site, UTF-8")
-          ->type_name("FILE")
-          ->check(CLI::ExistingFile.description(""));
+  CLI::Option* page = check
+                          .add_option("--page", arguments.page,
+                                      "check: a page saved from the site, as a browser saves it")
+                          ->type_name("FILE")
+                          ->check(CLI::ExistingFile.description(""));
   CLI::Option* kind = check
                           .add_option("--as", arguments.page_kind,
                                       "check --page: read the page as the site's number\n"
                                       "list (numbers) or as a number's message page (message)")
                           ->type_name("KIND")
-                          ->transform(CLI::CheckedTransformer(std::map<std::string, PageKind>{
-                                                                  {"numbers", PageKind::numbers},
-                                                                  {"message", PageKind::message}})
-                                          .description(""));
+                          ->transform(CLI::CheckedTransformer(page_kinds()).description(""));
   page->needs(kind);
   kind->needs(page);
   page->excludes("--json");
@@ -333,7 +332,7 @@ void add_check_command(CLI::App& app, Arguments& arguments) {
 }
 
 // "90s", "15m", "2h", "3d", "1w": a span of time back from now; nothing for
-// any other text. Past a century it is a slip: no history is that old.
+// any other text. Past a century it is a slip: no page nor history is that old.
 std::optional<std::chrono::seconds> time_span(const std::string& text) {
   long long value = 0;
   const char* end = text.data() + text.size();
@@ -361,12 +360,12 @@ CLI::Validator time_span_text() {
 }
 
 void add_history_command(CLI::App& app, Arguments& arguments) {
-  CLI::App& history =
-      add_command(app, arguments, Command::history, "history",
-                  "print the messages kept in the history, newest first, each as a log\n"
-                  "entry (with --json, one object a line, with its site and when it was\n"
-                  "first seen); with --numbers, one line per number instead: the number,\n"
-                  "its site's id and name, how many messages and when the last one was seen");
+  CLI::App& history = add_command(app, arguments, Command::history, "history",
+                                  "print the messages kept in the history, newest first, each as\n"
+                                  "a log entry (with --json, one object a line, with its site and\n"
+                                  "when it was first seen); with --numbers, one line per number\n"
+                                  "instead: the number, its site's id and name, how many messages\n"
+                                  "and when the last one was seen");
   CLI::Option* interface =
       history.add_option("-i,--interface", arguments.interface_number, kInterfaceHelp)
           ->type_name("N")
@@ -411,7 +410,37 @@ void add_history_command(CLI::App& app, Arguments& arguments) {
   });
 }
 
+void add_scan_command(CLI::App& app, Arguments& arguments) {
+  CLI::App& scan = add_command(app, arguments, Command::scan, "scan",
+                               "fetch the site's numbers, then every number's message page,\n"
+                               "and print one line per number, the most recently used first:\n"
+                               "number, country, messages, the newest message's time and its\n"
+                               "age, the services that wrote to it, separated by tabs");
+  add_site_options(scan, arguments);
+  add_address_options(scan, arguments);
+  scan.add_option("--unused-by", arguments.unused_by,
+                  "scan: leave out every number with a message whose\n"
+                  "service, sender or text holds TEXT (as --from matches)")
+      ->type_name("TEXT")
+      ->check(not_empty());
+  scan.add_option_function<std::string>(
+          "--active-within",
+          [&arguments](const std::string& text) { arguments.active_within = time_span(text); },
+          "scan: keep only the numbers whose newest message is at\n"
+          "most DURATION old: 30m, 2h, 1d")
+      ->type_name("DURATION")
+      ->check(time_span_text());
+  add_json_flag(scan, arguments);
+  add_no_history_flag(scan, arguments);
+}
+
 }  // namespace
+
+const std::map<std::string, PageKind>& page_kinds() {
+  static const std::map<std::string, PageKind> kinds{{"numbers", PageKind::numbers},
+                                                     {"message", PageKind::message}};
+  return kinds;
+}
 
 void define_command_line(CLI::App& app, Arguments& arguments) {
   app.name("sms-fetch");
@@ -424,9 +453,9 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
       "--interface", "--site", "--number", "--base-url", "--config", "--from", "--json"}));
   app.footer(
       "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
-      "did not answer (check: a site does not work; history: the history could not\n"
-      "be read), 2 usage error (or a settings file that cannot be used, or an\n"
-      "unknown site), 3 'code' got no verification code.");
+      "did not answer (check: a site does not work; scan: its list did not answer;\n"
+      "history: the history could not be read), 2 usage error (or a settings file\n"
+      "that cannot be used, or an unknown site), 3 'code' got no verification code.");
   // --help is looked for before parsing (parse_arguments).
   app.set_help_flag();
   // One command; a command's name after it is an argument too many.
@@ -439,6 +468,7 @@ void define_command_line(CLI::App& app, Arguments& arguments) {
   add_code_command(app, arguments);
   add_sites_command(app, arguments);
   add_check_command(app, arguments);
+  add_scan_command(app, arguments);
   add_history_command(app, arguments);
 }
 

@@ -7,9 +7,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <map>
+#include <string>
+
 #include "arguments.h"
 
 namespace sms::cli {
+
+// What check --as takes, by name.
+const std::map<std::string, PageKind>& page_kinds();
 
 // Defines app, a new CLI::App; parsing it writes into arguments, which must
 // outlive it.

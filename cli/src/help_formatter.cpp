@@ -12,31 +12,22 @@ constexpr std::size_t kWidth = 80;          // usage lines wrap before this colu
 constexpr std::size_t kCommandColumn = 14;  // where a command's description starts
 constexpr std::size_t kOptionColumn = 22;   // where an option's description starts
 
-struct Command {
-  std::string path;  // "numbers", or "sites show" for a command under another
-  const CLI::App* app;
-};
-
 // Every command in the order it was defined, each followed by those under it.
 void collect_commands(const CLI::App& app, const std::string& prefix,
-                      std::vector<Command>& commands) {
+                      std::vector<CommandUsage>& commands) {
   for (const CLI::App* command : app.get_subcommands({})) {
     if (command->get_name().empty()) {
       continue;  // an option group, not a command
     }
     const std::string path =
         prefix.empty() ? command->get_name() : prefix + " " + command->get_name();
-    commands.push_back({path, command});
+    commands.push_back({path, command, {}});
     collect_commands(*command, path, commands);
   }
 }
 
 bool takes_value(const CLI::Option& option) {
   return option.get_items_expected_max() > 0;
-}
-
-bool shown(const CLI::Option& option) {
-  return !option.get_group().empty();
 }
 
 // "-i N", "--json", "ID".
@@ -77,8 +68,9 @@ std::string choice_item(const CLI::Option& option, std::vector<const CLI::Option
   return option.get_group() == kOneNeededGroup ? "(" + item + ")" : "[" + item + "]";
 }
 
-// As the option table names it: "-i, --interface N".
-std::string table_name(const CLI::Option& option) {
+}  // namespace
+
+std::string option_table_name(const CLI::Option& option) {
   if (!option.nonpositional()) {
     return option.get_name(true);
   }
@@ -94,6 +86,29 @@ std::string table_name(const CLI::Option& option) {
   }
   return names;
 }
+
+bool shown_option(const CLI::Option& option) {
+  return !option.get_group().empty();
+}
+
+std::vector<CommandUsage> command_usages(const CLI::App& root) {
+  std::vector<CommandUsage> commands;
+  collect_commands(root, "", commands);
+  for (CommandUsage& command : commands) {
+    std::vector<const CLI::Option*> chosen;  // shown already, in a choice
+    for (const CLI::Option* option : command.app->get_options()) {
+      if (!shown_option(*option) ||
+          std::find(chosen.begin(), chosen.end(), option) != chosen.end()) {
+        continue;
+      }
+      command.items.push_back(in_choice(*option) ? choice_item(*option, chosen)
+                                                 : usage_item(*option));
+    }
+  }
+  return commands;
+}
+
+namespace {
 
 // "  name" and then the description from column on (on the next line when
 // the name reaches the column), its later lines indented to the same column.
@@ -118,15 +133,9 @@ void add_row(std::string& out, const std::string& name, const std::string& descr
   out += '\n';
 }
 
-void add_usage_line(std::string& out, const std::string& head, const CLI::App& command) {
+void add_usage_line(std::string& out, const std::string& head, const CommandUsage& command) {
   std::string line = head;
-  std::vector<const CLI::Option*> chosen;  // shown already, in a choice
-  for (const CLI::Option* option : command.get_options()) {
-    if (!shown(*option) || std::find(chosen.begin(), chosen.end(), option) != chosen.end()) {
-      continue;
-    }
-    const std::string item =
-        in_choice(*option) ? choice_item(*option, chosen) : usage_item(*option);
+  for (const std::string& item : command.items) {
     if (line.size() + 1 + item.size() > kWidth && line.size() > head.size()) {
       out += line + '\n';
       line.assign(head.size(), ' ');
@@ -147,31 +156,30 @@ std::string HelpFormatter::make_help(const CLI::App* app, std::string /*name*/,
   while (root->get_parent() != nullptr) {
     root = root->get_parent();
   }
-  std::vector<Command> commands;
-  collect_commands(*root, "", commands);
+  const std::vector<CommandUsage> commands = command_usages(*root);
 
   std::string out;
   const std::string program = root->get_name();
-  for (const Command& command : commands) {
+  for (const CommandUsage& command : commands) {
     add_usage_line(out, (out.empty() ? "usage: " : "       ") + program + " " + command.path,
-                   *command.app);
+                   command);
   }
   out += "       " + program + " --help\n\n";
   out += root->get_description() + "\n\n";
 
-  for (const Command& command : commands) {
+  for (const CommandUsage& command : commands) {
     add_row(out, command.path, command.app->get_description(), kCommandColumn);
   }
   out += '\n';
 
   // Each option once, as the first command taking it describes it.
   std::vector<const CLI::Option*> options;
-  for (const Command& command : commands) {
+  for (const CommandUsage& command : commands) {
     for (const CLI::Option* option : command.app->get_options()) {
       const bool known = std::any_of(
           options.begin(), options.end(),
           [option](const CLI::Option* seen) { return seen->get_name() == option->get_name(); });
-      if (shown(*option) && !known) {
+      if (shown_option(*option) && !known) {
         options.push_back(option);
       }
     }
@@ -184,7 +192,7 @@ std::string HelpFormatter::make_help(const CLI::App* app, std::string /*name*/,
       options.begin(), options.end(),
       [&rank](const CLI::Option* a, const CLI::Option* b) { return rank(a) < rank(b); });
   for (const CLI::Option* option : options) {
-    add_row(out, table_name(*option), option->get_description(), kOptionColumn);
+    add_row(out, option_table_name(*option), option->get_description(), kOptionColumn);
   }
 
   out += "\n" + root->get_footer() + "\n";

@@ -1,5 +1,7 @@
 // sms-fetch: the site adapters on the command line.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -13,6 +15,7 @@
 #include "commands.h"
 #include "history_command.h"
 #include "kept_history.h"
+#include "scan_command.h"
 #include "site_settings.h"
 #include "sites_command.h"
 
@@ -109,6 +112,11 @@ int main(int argc, char** argv) {
       return run_until_interrupted([&](std::stop_token stop) {
         return sms::cli::run_code(arguments, *setup, history, std::cout, std::cerr,
                                   std::move(stop));
+      });
+    case sms::cli::Command::scan:
+      return run_until_interrupted([&](std::stop_token stop) {
+        return sms::cli::run_scan(arguments, *setup, std::cout, std::cerr, std::move(stop),
+                                  isatty(STDERR_FILENO) == 1);
       });
     default:
       break;

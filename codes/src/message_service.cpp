@@ -124,20 +124,13 @@ bool is_one_of(std::u32string_view word, const Words& words) {
 // sentence or a word that names no one.
 class TagReader {
  public:
-  TagReader(const Text& content, const Glyphs& glyphs) : glyphs_(glyphs) {
-    if (const auto code = find_verification_code(content)) {
-      code_begin_ = code->offset;
-      code_end_ = code->offset + code->length;
-    }
-  }
+  TagReader(const Text& content, const Glyphs& glyphs) : content_(content), glyphs_(glyphs) {}
 
   bool names_service(Range inner) const {
     if (inner.empty() || inner.size() > kMaxNameGlyphs) {
       return false;
     }
-    const std::size_t from = glyphs_[inner.begin].offset;
-    const std::size_t to = glyphs_[inner.end - 1].offset + glyphs_[inner.end - 1].length;
-    if (code_begin_ < to && from < code_end_) {
+    if (holds_the_code(inner)) {
       return false;  // the tag holds the code: "验证码为【5821】"
     }
     if (is_one_of(lower_text(glyphs_, inner), kGenericTags)) {
@@ -175,9 +168,31 @@ class TagReader {
   }
 
  private:
+  // A code holds a digit, and punctuation (a tag's bracket) ends it, so only
+  // a tag with a digit inside can hold it: the message's code is looked for
+  // then, once, and most tags ("【云途出行】") never need it.
+  bool holds_the_code(Range inner) const {
+    const bool digit = std::any_of(glyphs_.begin() + static_cast<std::ptrdiff_t>(inner.begin),
+                                   glyphs_.begin() + static_cast<std::ptrdiff_t>(inner.end),
+                                   [](const code_finder::Glyph& g) { return is_digit(g.ch); });
+    if (!digit) {
+      return false;
+    }
+    if (!code_) {
+      code_ = find_verification_code(content_);
+    }
+    if (!*code_) {
+      return false;
+    }
+    const std::size_t from = glyphs_[inner.begin].offset;
+    const std::size_t to = glyphs_[inner.end - 1].offset + glyphs_[inner.end - 1].length;
+    return (*code_)->offset < to && from < (*code_)->offset + (*code_)->length;
+  }
+
+  const Text& content_;
   const Glyphs& glyphs_;
-  std::size_t code_begin_ = 0;
-  std::size_t code_end_ = 0;
+  // The message's code, once looked for.
+  mutable std::optional<std::optional<VerificationCode>> code_;
 };
 
 // The first tag that names a service among the tags in a row from index i

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
@@ -94,10 +95,12 @@ class DefinitionReader {
   SiteDefinition read(const toml::table& root) {
     SiteDefinition site;
     site.id = std::string(id_);
-    check_keys(root, "", {"name", "base_url", "charset", "numbers", "message", "session"});
+    check_keys(root, "",
+               {"name", "base_url", "charset", "time_zone", "numbers", "message", "session"});
     site.name = read_name(root);
     site.base_url = read_base_url(root);
     site.charset = read_charset(root);
+    site.time_zone = read_time_zone(root);
     site.session = read_session(root);
     if (const toml::table* numbers = need_table(root, "", "numbers", no_numbers())) {
       site.numbers = read_numbers(*numbers);
@@ -185,6 +188,40 @@ class DefinitionReader {
             "charset 只能是 \"utf-8\" 或 \"gbk\"（GB2312 或 GB18030 的网页按 \"gbk\" 读取）"_gbk});
     }
     return PageCharset::utf8;
+  }
+
+  std::string read_time_zone(const toml::table& root) {
+    const std::string fallback(kDefaultTimeZone);
+    const toml::node* node = root.get("time_zone");
+    if (node == nullptr) {
+      return fallback;
+    }
+    const std::optional<std::string> name = string_of(*node, "time_zone");
+    if (!name) {
+      return fallback;
+    }
+    bool known = false;
+    try {
+      known = is_time_zone(*name);
+    } catch (const std::runtime_error& error) {
+      fail(line_of(node->source()),
+           at("time_zone", {std::string("cannot be checked: ") + error.what(),
+                            concat_text("无法检查："_gbk, Text(error.what()))}));
+      return fallback;
+    }
+    if (!known) {
+      const bool printable =
+          name->size() <= 64 &&
+          std::all_of(name->begin(), name->end(), [](char c) { return c > 0x20 && c < 0x7F; });
+      const std::string shown = printable ? " \"" + *name + "\"" : "";
+      fail(line_of(node->source()),
+           at("time_zone", {"no time zone known by that name" + shown +
+                                ": an IANA name such as \"Asia/Shanghai\" or \"Europe/Berlin\"",
+                            concat_text("没有叫这个名字的时区"_gbk, Text(shown),
+                                        "：应为 IANA 时区名，例如 \"Asia/Shanghai\""_gbk)}));
+      return fallback;
+    }
+    return *name;
   }
 
   // ---- [session]
@@ -356,8 +393,10 @@ class DefinitionReader {
 
   NumberListShape read_numbers(const toml::table& numbers) {
     NumberListShape shape;
-    check_keys(numbers, "numbers", {"pages", "number", "country", "country_codes", "headers"});
+    check_keys(numbers, "numbers",
+               {"pages", "number", "country", "country_codes", "headers", "connections"});
     shape.pages = read_pages(numbers);
+    shape.connections = read_connections(numbers);
     if (const toml::table* number = need_table(
             numbers, "numbers", "number",
             {"the markers each number stands between, e.g. number = { left = \"+86\", "
@@ -384,6 +423,22 @@ class DefinitionReader {
             "或 country_codes，即每行国家代码前后的标记"_gbk});
     }
     return shape;
+  }
+
+  int read_connections(const toml::table& numbers) {
+    const toml::node* node = numbers.get("connections");
+    if (node == nullptr) {
+      return kMaxSiteConnections;
+    }
+    const auto* count = node->as_integer();
+    if (count == nullptr || count->get() < 1 || count->get() > kMaxSiteConnections) {
+      fail(line_of(node->source()),
+           {"numbers.connections must be a whole number from 1 to 6: how many connections to "
+            "the site at once at most",
+            "numbers.connections 必须是 1 到 6 的整数：同时连接这个站点的最多连接数"_gbk});
+      return kMaxSiteConnections;
+    }
+    return static_cast<int>(count->get());
   }
 
   std::vector<std::string> read_pages(const toml::table& numbers) {

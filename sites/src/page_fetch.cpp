@@ -10,6 +10,7 @@
 #include "sites/url_encoding.h"
 #include "text/primitives.h"
 #include "web/headers.h"
+#include "web/http_pool.h"
 
 namespace sms::detail {
 namespace {
@@ -85,41 +86,78 @@ Text request_header_text(const std::vector<HeaderSetting>& headers, const Text& 
   return text;
 }
 
-std::vector<FetchedPage> fetch_pages(const RunAccess& access, const std::vector<PageAsk>& asks) {
-  std::atomic<long long> body_budget{kMaxResponseBytes};
-  std::vector<FetchedPage> pages(asks.size());
-  std::vector<Text> header_texts(asks.size());
-  std::vector<HttpCall> calls;
-  calls.reserve(asks.size());
-  for (std::size_t i = 0; i < asks.size(); ++i) {
-    const PageAsk& ask = asks[i];
-    const int method = ask.post ? kPost : kGet;
-    HttpOptions options{.method = method,
-                        .post_text = ask.form_body,
-                        .response_headers = &pages[i].headers,
-                        .status_code = &pages[i].status,
-                        .proxy_address = access.options.proxy,
-                        .failure = &pages[i].failure,
-                        .stop = access.options.stop,
-                        .proxy_from_environment = true,
-                        .shared_body_budget = asks.size() > 1 ? &body_budget : nullptr,
-                        .cookie_jar = access.jar};
-    if (ask.headers != nullptr && !ask.headers->empty()) {
-      header_texts[i] =
-          request_header_text(*ask.headers, access.base_url, ask.number, ask.url, method);
-      options.extra_headers = &header_texts[i];
-      options.complete_headers = false;
-      options.fix_header_case = false;
+HttpCall page_call(const RunAccess& access, const PageAsk& ask, Text& header_text) {
+  const int method = ask.post ? kPost : kGet;
+  HttpOptions options{.method = method,
+                      .post_text = ask.form_body,
+                      .proxy_address = access.options.proxy,
+                      .stop = access.options.stop,
+                      .proxy_from_environment = true,
+                      .cookie_jar = access.jar};
+  if (ask.headers != nullptr && !ask.headers->empty()) {
+    header_text = request_header_text(*ask.headers, access.base_url, ask.number, ask.url, method);
+    options.extra_headers = &header_text;
+    options.complete_headers = false;
+    options.fix_header_case = false;
+  }
+  return {ask.url, std::move(options)};
+}
+
+FetchedPage read_fetched(HttpAnswer answer, PageCharset charset) {
+  FetchedPage page;
+  page.failure = answer.failure;
+  page.status = answer.status;
+  page.headers = std::move(answer.headers);
+  page.text = decode_page(answer.body, charset);
+  Bytes().swap(answer.body);  // the decoded text is the one kept
+  read_answer(page);
+  return page;
+}
+
+namespace {
+
+// The pages of a run asked for at once, their answers kept in the order
+// asked. Several pages share the size bound of one response: they are
+// joined into one text.
+class PageList final : public HttpCallFeed {
+ public:
+  PageList(const RunAccess& access, const std::vector<PageAsk>& asks)
+      : access_(access), asks_(asks), header_texts_(asks.size()), pages_(asks.size()) {}
+
+  Offer next(Clock::time_point /*now*/) override {
+    if (next_ == asks_.size()) {
+      return {.done = true};
     }
-    calls.push_back({ask.url, std::move(options)});
+    const std::size_t at = next_++;
+    HttpCall call = page_call(access_, asks_[at], header_texts_[at]);
+    if (asks_.size() > 1) {
+      call.options.shared_body_budget = &body_budget_;
+    }
+    return {.call = std::move(call)};
   }
-  std::vector<Bytes> bodies = http_request_all(calls);
-  for (std::size_t i = 0; i < asks.size(); ++i) {
-    pages[i].text = decode_page(bodies[i], access.site.charset);
-    Bytes().swap(bodies[i]);  // the decoded text is the one kept
-    read_answer(pages[i]);
+
+  void ended(std::size_t call, HttpAnswer answer) override {
+    pages_[call] = read_fetched(std::move(answer), access_.site.charset);
   }
-  return pages;
+
+  std::vector<FetchedPage> take() { return std::move(pages_); }
+
+ private:
+  const RunAccess& access_;
+  const std::vector<PageAsk>& asks_;
+  std::vector<Text> header_texts_;
+  std::vector<FetchedPage> pages_;
+  std::atomic<long long> body_budget_{kMaxResponseBytes};
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::vector<FetchedPage> fetch_pages(const RunAccess& access, const std::vector<PageAsk>& asks) {
+  PageList list(access, asks);
+  http_request_each(list,
+                    {.per_server = static_cast<std::size_t>(access.site.numbers.connections)});
+  return list.take();
 }
 
 }  // namespace sms::detail

@@ -12,6 +12,7 @@
 #include "sites/site_runs.h"
 #include "text/types.h"
 #include "web/cookie_jar.h"
+#include "web/http_pool.h"
 #include "web/http_request.h"
 
 namespace sms::detail {
@@ -43,9 +44,19 @@ struct PageAsk {
   Text form_body{};  // POST only, form-encoded already
 };
 
-// The pages asked for together over one set of connections, in the order
-// asked. Several pages share the size limit of one response.
+// The pages asked for together over one set of connections (at most the
+// site's connections at once), in the order asked. Several pages share the
+// size limit of one response.
 std::vector<FetchedPage> fetch_pages(const RunAccess& access, const std::vector<PageAsk>& asks);
+
+// The call of one request of a run, for a pool of the caller's: its header
+// text is made in header_text, which must last until the pool has taken the
+// call.
+HttpCall page_call(const RunAccess& access, const PageAsk& ask, Text& header_text);
+
+// The page an answer brought, read in the site's charset, an answer that
+// holds no page to read told apart.
+FetchedPage read_fetched(HttpAnswer answer, PageCharset charset);
 
 // The header text of a request: the default headers, each one the
 // definition names replaced by its value (left out when that is empty), and

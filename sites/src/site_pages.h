@@ -35,6 +35,8 @@ class SiteRun {
 
   NumberPages number_pages();
   FetchedPage message_page(const Text& phone_number);
+  // The request of a number's page, for a pool of the caller's.
+  PageAsk message_ask(const Text& phone_number) const;
 
   // A run's result without its rows, or without its message.
   NumberRunResult number_result() const;
@@ -43,9 +45,10 @@ class SiteRun {
   // Whether the session's jar passed its bounds, said once per session.
   bool cookies_bounded();
 
- private:
+  // What the run's requests share.
   RunAccess access() const;
 
+ private:
   const SiteDefinition& site_;
   const Text& base_url_;
   const RunOptions& options_;

@@ -134,6 +134,10 @@ FetchedPage SiteRun::message_page(const Text& phone_number) {
   if (std::optional<FetchedPage> failed_start = start()) {
     return std::move(*failed_start);
   }
+  return std::move(fetch_pages(access(), {message_ask(phone_number)}).front());
+}
+
+PageAsk SiteRun::message_ask(const Text& phone_number) const {
   const MessageRequest& request = site_.message_request;
   PageAsk ask{.headers = &request.headers, .number = phone_number};
   if (!request.post) {
@@ -145,7 +149,7 @@ FetchedPage SiteRun::message_page(const Text& phone_number) {
     ask.form_body =
         concat_text(encode_form_value(request.form_field), "=", encode_form_value(phone_number));
   }
-  return std::move(fetch_pages(access(), {ask}).front());
+  return ask;
 }
 
 NumberRunResult SiteRun::number_result() const {

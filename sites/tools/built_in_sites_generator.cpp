@@ -89,6 +89,7 @@ std::string definition_data(const SiteDefinition& site) {
       << (site.numbers.country_codes ? markers(*site.numbers.country_codes) : "std::nullopt")
       << ",\n"
       << "              .headers = " << headers(site.numbers.headers) << ",\n"
+      << "              .connections = " << site.numbers.connections << ",\n"
       << "          },\n"
       << "          .message_request = MessageRequest{\n"
       << "              .post = " << boolean(site.message_request.post) << ",\n"
@@ -110,6 +111,7 @@ std::string definition_data(const SiteDefinition& site) {
       << (site.charset == PageCharset::gbk ? "PageCharset::gbk" : "PageCharset::utf8") << ",\n"
       << "          .session = SessionSettings{" << boolean(site.session.cookies) << ", "
       << literal(site.session.start) << "},\n"
+      << "          .time_zone = " << literal(site.time_zone) << ",\n"
       << "      },\n";
   return out.str();
 }

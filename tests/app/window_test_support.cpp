@@ -85,8 +85,10 @@ std::vector<NumberRow> list_rows(const MainWindow& window) {
 }
 
 QPoint row_centre(const MainWindow& window, int row) {
+  // The middle of the part of the row in view: the rows may be wider than
+  // the list.
   const NumberList& list = *window.超级列表框1;
-  return list.visualItemRect(list.topLevelItem(row)).center();
+  return list.visualItemRect(list.topLevelItem(row)).intersected(list.viewport()->rect()).center();
 }
 
 void WindowTest::SetUp() {

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -61,9 +62,9 @@ std::vector<NumberRow> list_rows(const MainWindow& window);
 // The centre of a row of the number list, in viewport coordinates.
 QPoint row_centre(const MainWindow& window, int row);
 
-// Opens the context menu at position of a widget's viewport as a
-// right-click does, and picks the action of that text if it is enabled.
-// Returns whether the menu offered it enabled.
+// Opens the context menu at position of a viewport as a right-click does,
+// and picks the action of that text if it is enabled. Returns whether the
+// menu offered it enabled.
 bool pick_from_context_menu(QWidget* viewport, const QPoint& position, const QString& text);
 
 // Sample sites whose messages stay the same while a test runs, and a shown

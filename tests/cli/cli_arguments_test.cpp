@@ -154,6 +154,19 @@ TEST(CliArguments, Accepted) {
         .sites = {"interface2"},
         .page = "/dev/null",
         .page_kind = PageKind::numbers}},
+      {{"scan", "-i", "4"}, {.command = Command::scan, .interface_number = 4}},
+      {{"scan", "--site", "mine", "--unused-by", "Telegram", "--active-within", "30m", "--json"},
+       {.command = Command::scan,
+        .site = "mine",
+        .json = true,
+        .unused_by = "Telegram",
+        .active_within = seconds(1800)}},
+      {{"scan", "-i1", "--active-within=2h"},
+       {.command = Command::scan, .interface_number = 1, .active_within = seconds(7200)}},
+      {{"scan", "-i", "1", "--active-within", "1d"},
+       {.command = Command::scan, .interface_number = 1, .active_within = seconds(86400)}},
+      {{"scan", "-i", "1", "--active-within", "90s"},
+       {.command = Command::scan, .interface_number = 1, .active_within = seconds(90)}},
       {{"--help"}, {}},
       {{"message", "-i", "9", "-h"}, {}},
       {{"bogus", "--help"}, {}},
@@ -274,6 +287,16 @@ TEST(CliArguments, Rejected) {
       {{"code", "-i", "1", "-n", "170", "--from="}, "must not be empty"},
       {{"code", "-i", "1", "-n", "170", "--from", "a", "--from", "b"}, "given twice"},
       {{"watch", "-i", "1", "-n", "170", "--from"}, "'--from' needs a value"},
+      {{"scan"}, "--interface is required"},
+      {{"scan", "-i", "1", "-n", "170"}, "-n belongs to"},
+      {{"scan", "-i", "1", "--from", "Telegram"}, "--from belongs to"},
+      {{"scan", "-i", "1", "--unused-by", ""}, "must not be empty"},
+      {{"scan", "-i", "1", "--active-within", "30"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "0m"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "2y"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "99999999d"}, "a whole number and a unit"},
+      {{"scan", "-i", "1", "--active-within", "1h", "--active-within", "2h"}, "given twice"},
+      {{"numbers", "-i", "1", "--unused-by", "x"}, "--unused-by belongs to 'scan'"},
   };
   for (const auto& [args, fragment] : cases) {
     const ParseResult result = parse_arguments(args);
@@ -294,96 +317,108 @@ TEST(CliArguments, RefusedBaseUrlIsNotRepeated) {
 
 // The help is laid out from the commands' definitions; this is what users read.
 TEST(CliArguments, HelpText) {
-  EXPECT_EQ(
-      usage(),
-      "usage: sms-fetch numbers (-i N | --site ID) [--base-url URL] [--config FILE]\n"
-      "                         [--json] [--no-history]\n"
-      "       sms-fetch message (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-      "                         [--config FILE] [--from TEXT] [--json] [--no-history]\n"
-      "       sms-fetch inbox (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-      "                       [--config FILE] [--from TEXT] [--json] [--no-history]\n"
-      "       sms-fetch watch (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-      "                       [--config FILE] [--from TEXT] [--count K] [--new-only]\n"
-      "                       [--json] [--no-history]\n"
-      "       sms-fetch code (-i N | --site ID) -n NUMBER [--base-url URL]\n"
-      "                      [--config FILE] [--from TEXT] [--timeout SECONDS]\n"
-      "                      [--since-now] [--no-history]\n"
-      "       sms-fetch sites [--config FILE] [--json]\n"
-      "       sms-fetch sites show ID [--config FILE]\n"
-      "       sms-fetch check [-i N]... [--site ID]... [--config FILE] [--json]\n"
-      "                       [--no-history] [--page FILE] [--as KIND]\n"
-      "       sms-fetch history [-i N | --site ID] [-n NUMBER] [--config FILE]\n"
-      "                         [--from TEXT] [--since DURATION] [--codes] [--limit N]\n"
-      "                         [--numbers] [--json]\n"
-      "       sms-fetch --help\n"
-      "\n"
-      "Reads the receive-SMS sites: interfaces 1 to 4 (\"接口1\" to \"接口4\") and the\n"
-      "sites defined in $XDG_CONFIG_HOME/sms-receiver/sites (else\n"
-      "~/.config/sms-receiver/sites), one TOML file per site.\n"
-      "\n"
-      "  numbers     print the site's numbers, one row per line: sequence number,\n"
-      "              country and phone number separated by tabs, top row first\n"
-      "  message     print the first message of NUMBER as a log entry (with\n"
-      "              --from, nothing when it is another's)\n"
-      "  inbox       print every message on the page of NUMBER, newest first, each\n"
-      "              as a log entry\n"
-      "  watch       fetch the first message of NUMBER every 4 seconds, K times or\n"
-      "              until interrupted (Ctrl+C)\n"
-      "  code        fetch the messages of NUMBER at once and then every 4\n"
-      "              seconds until one holds a verification code; print the code\n"
-      "              alone on one line\n"
-      "  sites       list every site, one per line: id, name, slot (the interface\n"
-      "              it is, or -), where it is defined (built in, or the user's\n"
-      "              file), its base URL and where that comes from\n"
-      "  sites show  print the definition of site ID in force, as TOML that can\n"
-      "              be saved in the sites folder and edited\n"
-      "  check       fetch the number list of each site named (every site when none\n"
-      "              is) and the first number's message page, all sites at once,\n"
-      "              and say in one line per site whether it works and why not;\n"
-      "              with --page, read a saved page instead, as --as says\n"
-      "  history     print the messages kept in the history, newest first, each as a log\n"
-      "              entry (with --json, one object a line, with its site and when it was\n"
-      "              first seen); with --numbers, one line per number instead: the number,\n"
-      "              its site's id and name, how many messages and when the last one was seen\n"
-      "\n"
-      "  -i, --interface N   the interface, 1 to 4\n"
-      "  --site ID           the site by its id, as 'sms-fetch sites' lists them\n"
-      "  -n, --number NUMBER the phone number, as shown by 'numbers'\n"
-      "  --base-url URL      the site's scheme and host, e.g. http://127.0.0.1:18081\n"
-      "                      (default: the settings file's, else the definition's,\n"
-      "                      else the address the program was built with)\n"
-      "  --config FILE       the settings file (default:\n"
-      "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
-      "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
-      "  --from TEXT         message, inbox, watch, code, history: only a message\n"
-      "                      whose service, sender or text holds TEXT (case and width\n"
-      "                      of letters ignored)\n"
-      "  --json              numbers, message, watch, check, history: print each\n"
-      "                      result as one line of JSON; inbox: the messages as one\n"
-      "                      JSON array; sites: the list as one JSON array\n"
-      "  --no-history        keep nothing of this run in the history\n"
-      "  --count K           watch: stop after K fetches\n"
-      "  --new-only          watch: print the first message, then only the messages\n"
-      "                      not seen before, oldest first\n"
-      "  --timeout SECONDS   code: give up after SECONDS (default 120; 0: the first\n"
-      "                      fetch only)\n"
-      "  --since-now         code: take no code from the messages the first fetch\n"
-      "                      finds; wait for a new message\n"
-      "  ID                  sites show: the site's id\n"
-      "  --page FILE         check: a page saved from the site, UTF-8\n"
-      "  --as KIND           check --page: read the page as the site's number\n"
-      "                      list (numbers) or as a number's message page (message)\n"
-      "  --since DURATION    history: only the messages seen in the last DURATION\n"
-      "                      (90s, 15m, 2h, 3d, 1w)\n"
-      "  --codes             history: only the messages that hold a code\n"
-      "  --limit N           history: the newest N (default 100; 0: all)\n"
-      "  --numbers           history: the numbers that received the messages asked\n"
-      "                      for, the latest first\n"
-      "\n"
-      "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
-      "did not answer (check: a site does not work; history: the history could not\n"
-      "be read), 2 usage error (or a settings file that cannot be used, or an\n"
-      "unknown site), 3 'code' got no verification code.\n");
+  EXPECT_EQ(usage(),
+            "usage: sms-fetch numbers (-i N | --site ID) [--base-url URL] [--config FILE]\n"
+            "                         [--json] [--no-history]\n"
+            "       sms-fetch message (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                         [--config FILE] [--from TEXT] [--json] [--no-history]\n"
+            "       sms-fetch inbox (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                       [--config FILE] [--from TEXT] [--json] [--no-history]\n"
+            "       sms-fetch watch (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                       [--config FILE] [--from TEXT] [--count K] [--new-only]\n"
+            "                       [--json] [--no-history]\n"
+            "       sms-fetch code (-i N | --site ID) -n NUMBER [--base-url URL]\n"
+            "                      [--config FILE] [--from TEXT] [--timeout SECONDS]\n"
+            "                      [--since-now] [--no-history]\n"
+            "       sms-fetch sites [--config FILE] [--json]\n"
+            "       sms-fetch sites show ID [--config FILE]\n"
+            "       sms-fetch check [-i N]... [--site ID]... [--config FILE] [--json]\n"
+            "                       [--no-history] [--page FILE] [--as KIND]\n"
+            "       sms-fetch scan (-i N | --site ID) [--base-url URL] [--config FILE]\n"
+            "                      [--unused-by TEXT] [--active-within DURATION] [--json]\n"
+            "                      [--no-history]\n"
+            "       sms-fetch history [-i N | --site ID] [-n NUMBER] [--config FILE]\n"
+            "                         [--from TEXT] [--since DURATION] [--codes] [--limit N]\n"
+            "                         [--numbers] [--json]\n"
+            "       sms-fetch --help\n"
+            "\n"
+            "Reads the receive-SMS sites: interfaces 1 to 4 (\"接口1\" to \"接口4\") and the\n"
+            "sites defined in $XDG_CONFIG_HOME/sms-receiver/sites (else\n"
+            "~/.config/sms-receiver/sites), one TOML file per site.\n"
+            "\n"
+            "  numbers     print the site's numbers, one row per line: sequence number,\n"
+            "              country and phone number separated by tabs, top row first\n"
+            "  message     print the first message of NUMBER as a log entry (with\n"
+            "              --from, nothing when it is another's)\n"
+            "  inbox       print every message on the page of NUMBER, newest first, each\n"
+            "              as a log entry\n"
+            "  watch       fetch the first message of NUMBER every 4 seconds, K times or\n"
+            "              until interrupted (Ctrl+C)\n"
+            "  code        fetch the messages of NUMBER at once and then every 4\n"
+            "              seconds until one holds a verification code; print the code\n"
+            "              alone on one line\n"
+            "  sites       list every site, one per line: id, name, slot (the interface\n"
+            "              it is, or -), where it is defined (built in, or the user's\n"
+            "              file), its base URL and where that comes from\n"
+            "  sites show  print the definition of site ID in force, as TOML that can\n"
+            "              be saved in the sites folder and edited\n"
+            "  check       fetch the number list of each site named (every site when none\n"
+            "              is) and the first number's message page, all sites at once,\n"
+            "              and say in one line per site whether it works and why not;\n"
+            "              with --page, read a saved page instead, as --as says\n"
+            "  scan        fetch the site's numbers, then every number's message page,\n"
+            "              and print one line per number, the most recently used first:\n"
+            "              number, country, messages, the newest message's time and its\n"
+            "              age, the services that wrote to it, separated by tabs\n"
+            "  history     print the messages kept in the history, newest first, each as\n"
+            "              a log entry (with --json, one object a line, with its site and\n"
+            "              when it was first seen); with --numbers, one line per number\n"
+            "              instead: the number, its site's id and name, how many messages\n"
+            "              and when the last one was seen\n"
+            "\n"
+            "  -i, --interface N   the interface, 1 to 4\n"
+            "  --site ID           the site by its id, as 'sms-fetch sites' lists them\n"
+            "  -n, --number NUMBER the phone number, as shown by 'numbers'\n"
+            "  --base-url URL      the site's scheme and host, e.g. http://127.0.0.1:18081\n"
+            "                      (default: the settings file's, else the definition's,\n"
+            "                      else the address the program was built with)\n"
+            "  --config FILE       the settings file (default:\n"
+            "                      $XDG_CONFIG_HOME/sms-receiver/sms-receiver.conf, else\n"
+            "                      ~/.config/sms-receiver/sms-receiver.conf)\n"
+            "  --from TEXT         message, inbox, watch, code, history: only a message\n"
+            "                      whose service, sender or text holds TEXT (case and width\n"
+            "                      of letters ignored)\n"
+            "  --json              numbers, message, watch, check, scan, history: print\n"
+            "                      each result as one line of JSON; inbox: the messages as\n"
+            "                      one JSON array; sites: the list as one JSON array\n"
+            "  --no-history        keep nothing of this run in the history\n"
+            "  --count K           watch: stop after K fetches\n"
+            "  --new-only          watch: print the first message, then only the messages\n"
+            "                      not seen before, oldest first\n"
+            "  --timeout SECONDS   code: give up after SECONDS (default 120; 0: the first\n"
+            "                      fetch only)\n"
+            "  --since-now         code: take no code from the messages the first fetch\n"
+            "                      finds; wait for a new message\n"
+            "  ID                  sites show: the site's id\n"
+            "  --page FILE         check: a page saved from the site, as a browser saves it\n"
+            "  --as KIND           check --page: read the page as the site's number\n"
+            "                      list (numbers) or as a number's message page (message)\n"
+            "  --unused-by TEXT    scan: leave out every number with a message whose\n"
+            "                      service, sender or text holds TEXT (as --from matches)\n"
+            "  --active-within DURATION\n"
+            "                      scan: keep only the numbers whose newest message is at\n"
+            "                      most DURATION old: 30m, 2h, 1d\n"
+            "  --since DURATION    history: only the messages seen in the last DURATION\n"
+            "                      (90s, 15m, 2h, 3d, 1w)\n"
+            "  --codes             history: only the messages that hold a code\n"
+            "  --limit N           history: the newest N (default 100; 0: all)\n"
+            "  --numbers           history: the numbers that received the messages asked\n"
+            "                      for, the latest first\n"
+            "\n"
+            "Output is UTF-8. Exit status: 0 success, 1 a site (or the proxy on the way)\n"
+            "did not answer (check: a site does not work; scan: its list did not answer;\n"
+            "history: the history could not be read), 2 usage error (or a settings file\n"
+            "that cannot be used, or an unknown site), 3 'code' got no verification code.\n");
 }
 
 }  // namespace

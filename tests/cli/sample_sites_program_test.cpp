@@ -67,6 +67,8 @@ TEST(SampleSitesProgram, RejectsBadOptions) {
                                                {"--ports", "1,2,3,x"},
                                                {"--port-base", "70000"},
                                                {"--interval-seconds", "-1"},
+                                               {"--numbers", "0"},
+                                               {"--numbers", "many"},
                                                {"--bogus", "1"},
                                                {"--host"}}) {
     const auto result = run_child(kProgram, args);
@@ -76,6 +78,7 @@ TEST(SampleSitesProgram, RejectsBadOptions) {
   const auto help = run_child(kProgram, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--port-base"), std::string::npos);
+  EXPECT_NE(help.out.find("--numbers N"), std::string::npos);
 }
 
 }  // namespace

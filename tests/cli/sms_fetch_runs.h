@@ -13,6 +13,7 @@
 
 #include "sample_sites/message_feed.h"
 #include "sample_sites/sample_sites.h"
+#include "support/site_test_support.h"
 
 namespace sms::test {
 
@@ -74,24 +75,6 @@ inline std::string interface1_message_page(const std::string& source, const std:
   return "<html><body><!--End Share--><div class=\"header-phone\">" + source +
          "</div><div class=\"msg-body\">" + content + "</div><div class=\"header-time\">" + time +
          "</div><!--End Share--></body></html>";
-}
-
-// A message as a test writes it: sender, content and time, UTF-8.
-struct PageMessage {
-  std::string source;
-  std::string content;
-  std::string time;
-};
-
-// A message page of interface 1 holding these messages, newest first.
-inline std::string interface1_inbox_page(const std::vector<PageMessage>& messages) {
-  std::string page = "<html><body><!--End Share-->";
-  for (const PageMessage& message : messages) {
-    page += "<div class=\"direct-chat-msg\"><div class=\"header-phone\">" + message.source +
-            "</div><div class=\"msg-body\">" + message.content +
-            "</div><div class=\"header-time\">" + message.time + "</div></div>\n";
-  }
-  return page + "<!--End Share--></body></html>";
 }
 
 }  // namespace sms::test

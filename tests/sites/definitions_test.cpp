@@ -213,8 +213,8 @@ std::vector<BadDefinition> bad_definitions() {
       {"NotToml", "s", "name = \"S\"\n[numbers\n", 2, "not TOML: "},
       {"UnknownKeyAtTheTop", "s",
        with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\nnmae = 1\n"), 3,
-       "unknown key 'nmae' at the top; the keys there are name, base_url, charset, numbers, "
-       "message and session"},
+       "unknown key 'nmae' at the top; the keys there are name, base_url, charset, time_zone, "
+       "numbers, message and session"},
       {"UnknownKeyInACut", "s",
        with(&Parts::fields,
             "sender = { lft = \"s\", right = \"<\" }\ncontent = { left = \"c\", right = \"<\" }\n"
@@ -374,6 +374,28 @@ std::vector<BadDefinition> bad_definitions() {
             "[message]\npath = \"/m/{number}\"\nheaders = { Cookie = \"a=1\" }\n") +
            "[session]\ncookies = true\n",
        9, "message.headers: Cookie comes from [session]"},
+      // The keys of a scan.
+      {"UnknownTimeZone", "s",
+       with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\ntime_zone = \"Asia/Shangai\"\n"),
+       3, "time_zone: no time zone known by that name \"Asia/Shangai\""},
+      {"TimeZoneAnOffset", "s",
+       with(&Parts::top, "name = \"S\"\nbase_url = \"http://a.b\"\ntime_zone = 8\n"), 3,
+       "time_zone must be a quoted string"},
+      {"NoConnections", "s",
+       with(&Parts::numbers, numbers_head +
+                                 "number = { left = \"+86\", right = \"<\" }\ncountry = \"\"\n"
+                                 "connections = 0\n"),
+       7, "numbers.connections must be a whole number from 1 to 6"},
+      {"MoreConnectionsThanSix", "s",
+       with(&Parts::numbers, numbers_head +
+                                 "number = { left = \"+86\", right = \"<\" }\ncountry = \"\"\n"
+                                 "connections = 7\n"),
+       7, "numbers.connections must be a whole number from 1 to 6"},
+      {"ConnectionsAsText", "s",
+       with(&Parts::numbers, numbers_head +
+                                 "number = { left = \"+86\", right = \"<\" }\ncountry = \"\"\n"
+                                 "connections = \"2\"\n"),
+       7, "numbers.connections must be a whole number from 1 to 6"},
       {"NotAnId", "my site", Parts().text(), 0, "the file's name is no site id"},
       {"TooLarge", "s", Parts().text() + std::string(kMaxDefinitionBytes, '#'), 0,
        "larger than 1 MiB"},
@@ -460,6 +482,21 @@ start = "/?from=home"
       parse_definition("plain", "charset = \"utf-8\"\n" + parts.text(), "plain.toml");
   ASSERT_TRUE(utf8.definition) << describe(*utf8.error);
   EXPECT_EQ(*utf8.definition, *plain.definition);
+}
+
+TEST(Definitions, TheKeysOfAScanAreTaken) {
+  Parts parts;
+  const LoadedDefinition plain = parse_definition("plain", parts.text(), "plain.toml");
+  ASSERT_TRUE(plain.definition) << describe(*plain.error);
+  EXPECT_EQ(plain.definition->time_zone, "Asia/Shanghai");
+  EXPECT_EQ(plain.definition->numbers.connections, 6);
+
+  parts.top += "time_zone = \"Europe/Berlin\"\n";
+  parts.numbers += "connections = 2\n";
+  const LoadedDefinition set = parse_definition("set", parts.text(), "set.toml");
+  ASSERT_TRUE(set.definition) << describe(*set.error);
+  EXPECT_EQ(set.definition->time_zone, "Europe/Berlin");
+  EXPECT_EQ(set.definition->numbers.connections, 2);
 }
 
 TEST(Definitions, ErrorsDescribedForTheCommandLineAndTheLog) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "sample_sites/sample_sites.h"
+#include "sites/built_in_sites.h"
+#include "sites/number_scan.h"
 #include "sites/site_runs.h"
 #include "support/listen_backlog.h"
 #include "support/sample_page_reader.h"
@@ -134,6 +136,60 @@ TEST(SampleSites, NewMessagesWithNewCodesAppearOverTime) {
     };
     EXPECT_GE(time_of(later), time_of(first));
   }
+}
+
+// sample-sites --numbers N: N numbers a site, interface 4's over its ten
+// pages, as varied as a scan finds them in the wild, every time on their
+// pages in a form the program reads.
+TEST(SampleSites, ManyVariedNumbersForAScan) {
+  constexpr int kNumbers = 45;
+  SampleSitesOptions options;
+  options.message_interval = std::chrono::hours(1);
+  options.numbers = kNumbers;
+  options.seed = 20261218;  // the same numbers, kinds and forms at every run
+  SampleSites sites(options);
+  sites.start();
+  const SiteUrls urls = urls_of(sites);
+  for (int interface_number = 1; interface_number <= 4; ++interface_number) {
+    SCOPED_TRACE(interface_number);
+    const NumberRunResult list = fetch_numbers(interface_number, urls);
+    ASSERT_TRUE(list.site_answered());
+    ASSERT_EQ(list.rows.size(), static_cast<std::size_t>(kNumbers));
+
+    class Ages : public ScanListener {
+     public:
+      void page_read(NumberScan scan) override { scans.push_back(std::move(scan)); }
+      std::vector<NumberScan> scans;
+    } ages;
+    scan_numbers({built_in_definition(interface_number), urls.of(interface_number)}, list.rows, {},
+                 {}, ages);
+    ASSERT_EQ(ages.scans.size(), list.rows.size());
+    int fresh = 0;
+    int quiet = 0;
+    int empty = 0;
+    for (const NumberScan& scan : ages.scans) {
+      ASSERT_TRUE(scan.answered());
+      if (scan.messages == 0) {
+        ++empty;
+        continue;
+      }
+      ASSERT_TRUE(scan.age) << "a time that does not read: " << utf8(scan.newest_time);
+      (*scan.age < std::chrono::hours(1) ? fresh : quiet) += 1;
+    }
+    EXPECT_GT(fresh, 0);
+    EXPECT_GT(quiet, 0);
+    EXPECT_GT(empty, 0);
+  }
+  // Interface 4's ten pages hold four or five numbers each.
+  std::size_t listed = 0;
+  for (int page = 1; page <= 10; ++page) {
+    SiteDefinition one_page = built_in_definition(4);
+    one_page.numbers.pages = {"/index/" + std::to_string(page)};
+    const std::size_t rows = fetch_numbers(SiteTarget{one_page, urls.of(4)}).rows.size();
+    EXPECT_TRUE(rows == 4 || rows == 5) << "page " << page << ": " << rows;
+    listed += rows;
+  }
+  EXPECT_EQ(listed, static_cast<std::size_t>(kNumbers));
 }
 
 TEST(SampleSites, PortsAndBaseUrls) {

@@ -147,7 +147,7 @@ TEST(Edges, AnsiToUtf8) {
 // hands over to ICU (a byte that is not ASCII nor the lead of a mapped pair)
 // the rest reads as it does whole: every pair of a high first byte, alone,
 // between letters, before a character and cut after its lead.
-TEST(Edges, AnsiToUtf8ReadsEveryPairAsIcuDoes) {
+TEST(Edges, AnsiToUtf8AndUtf16ReadEveryPairAsIcuDoes) {
   const Text character = "\xD6\xD0";  // 中
   for (int first = 0x80; first <= 0xFF; ++first) {
     for (int second = 0; second <= 0xFF; ++second) {
@@ -155,12 +155,13 @@ TEST(Edges, AnsiToUtf8ReadsEveryPairAsIcuDoes) {
       for (const Text& ansi : {pair, "a" + pair + "b", pair + character, character + pair,
                                character + pair.substr(0, 1), pair + pair}) {
         ASSERT_EQ(hex(ansi_to_utf8(ansi)), hex(reference::ansi_to_utf8(ansi))) << hex(ansi);
+        ASSERT_EQ(ansi_to_utf16(ansi), reference::ansi_to_utf16(ansi)) << hex(ansi);
       }
     }
   }
 }
 
-TEST(Edges, AnsiToUtf8ReadsRandomBytesAsIcuDoes) {
+TEST(Edges, AnsiToUtf8AndUtf16ReadRandomBytesAsIcuDoes) {
   std::mt19937 random(20261217);
   // Mostly pairs of the table, with ASCII and stray high bytes among them.
   const std::vector<unsigned char> bytes = {0x41, 0x0A, 0x00, 0x7F, 0x80, 0x81, 0xA1, 0xB0,
@@ -173,6 +174,7 @@ TEST(Edges, AnsiToUtf8ReadsRandomBytesAsIcuDoes) {
           static_cast<char>(random() % 3 == 0 ? random() % 256 : bytes[random() % bytes.size()]);
     }
     ASSERT_EQ(hex(ansi_to_utf8(ansi)), hex(reference::ansi_to_utf8(ansi))) << hex(ansi);
+    ASSERT_EQ(ansi_to_utf16(ansi), reference::ansi_to_utf16(ansi)) << hex(ansi);
   }
 }
 

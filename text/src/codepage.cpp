@@ -180,25 +180,20 @@ Text wide_to_multibyte(const Bytes& utf16, int code_page, bool use_code_page) {
   return up_to_zero(encode(converter.get(), units));
 }
 
-std::u16string ansi_to_utf16(std::string_view ansi) {
-  return decode(cached_converter(kCodePageGbk), ansi);
-}
+namespace {
 
-Text utf16_to_ansi(std::u16string_view utf16) {
-  return encode(cached_converter(kCodePageGbk), up_to_zero(utf16));
-}
-
-std::string ansi_to_utf8(std::string_view ansi) {
-  // ASCII and the mapped double-byte pairs come from the table. At the first
-  // byte that is neither, ICU reads the rest: every byte before it ended a
-  // character, so ICU reads the rest as it would have read it in the whole.
-  std::string utf8;
-  utf8.reserve(ansi.size() + ansi.size() / 2);
+// Reads ASCII and the double-byte pairs the table maps, handing each
+// character to take, up to the first byte that is neither; returns where
+// that byte stands (the size when none does). Every byte before it ended a
+// character, so ICU reads the rest from there as it would have read it in
+// the whole text.
+template <typename Take>
+std::size_t read_mapped(std::string_view ansi, Take take) {
   std::size_t i = 0;
   while (i < ansi.size()) {
     const auto byte = static_cast<unsigned char>(ansi[i]);
     if (byte < 0x80) {
-      utf8 += static_cast<char>(byte);
+      take(static_cast<char16_t>(byte));
       ++i;
       continue;
     }
@@ -207,12 +202,44 @@ std::string ansi_to_utf8(std::string_view ansi) {
             ? detail::gbk_pair_character(byte, static_cast<unsigned char>(ansi[i + 1]))
             : 0;
     if (character == 0) {
-      const std::u16string units = decode(cached_converter(kCodePageGbk), ansi.substr(i));
-      utf8 += encode(cached_converter(kCodePageUtf8), units);
       break;
     }
-    append_utf8(utf8, character);
+    take(character);
     i += 2;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::u16string ansi_to_utf16(std::string_view ansi) {
+  // The code finder reads every message this way.
+  std::u16string units;
+  units.reserve(ansi.size());
+  const std::size_t rest = read_mapped(ansi, [&units](char16_t unit) { units += unit; });
+  if (rest < ansi.size()) {
+    units += decode(cached_converter(kCodePageGbk), ansi.substr(rest));
+  }
+  return units;
+}
+
+Text utf16_to_ansi(std::u16string_view utf16) {
+  return encode(cached_converter(kCodePageGbk), up_to_zero(utf16));
+}
+
+std::string ansi_to_utf8(std::string_view ansi) {
+  std::string utf8;
+  utf8.reserve(ansi.size() + ansi.size() / 2);
+  const std::size_t rest = read_mapped(ansi, [&utf8](char16_t character) {
+    if (character < 0x80) {
+      utf8 += static_cast<char>(character);
+    } else {
+      append_utf8(utf8, character);
+    }
+  });
+  if (rest < ansi.size()) {
+    const std::u16string units = decode(cached_converter(kCodePageGbk), ansi.substr(rest));
+    utf8 += encode(cached_converter(kCodePageUtf8), units);
   }
   return utf8;
 }

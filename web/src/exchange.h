@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@
 
 #include "request_object.h"
 #include "text/types.h"
+#include "web/cookie_jar.h"
 #include "web/headers.h"
 #include "web/http_request.h"
 
@@ -46,6 +48,9 @@ struct ExchangeRequest {
   // Keep the values of the final response's Set-Cookie lines, whatever the
   // letter case of their name, in ExchangeResult::set_cookies.
   bool keep_set_cookies = false;
+  // The site's cookies: the exchange follows its redirects hop by hop, each
+  // hop with the cookies set so far (jar_hops.h).
+  CookieJar* cookie_jar = nullptr;
 };
 
 struct ExchangeResult {
@@ -60,15 +65,48 @@ struct ExchangeResult {
   std::string redirect_url;
 };
 
-ExchangeResult perform_exchange(RequestObject& object, const ExchangeRequest& request);
+// Where the exchanges of a job come from and their results go: the loop asks
+// for the next exchange whenever it has room for one and hands each result
+// on as its exchange ends, on the loop's thread.
+class ExchangeFeed {
+ public:
+  using Clock = std::chrono::steady_clock;
 
-// The exchanges together over the object's connections, results in their
-// order. Each keeps its own options, limits, stop and failure kinds; at most
-// kMaxHostConnections run at once to one server, and an exchange waiting for
-// its turn times out only when those ahead of it make no progress for its
-// time-out.
-std::vector<ExchangeResult> perform_exchanges(RequestObject& object,
-                                              std::span<const ExchangeRequest> requests);
+  struct Offer {
+    std::optional<ExchangeRequest> request{};  // the next exchange
+    // Without one: when to ask again (Clock::time_point::max(): when an
+    // exchange ends).
+    Clock::time_point ask_again = Clock::time_point::max();
+    bool done = false;  // nothing more will come
+  };
+
+  virtual ~ExchangeFeed() = default;
+  // The exchanges offered are numbered 0, 1, ... in the order offered.
+  virtual Offer next(Clock::time_point now) = 0;
+  virtual void ended(std::size_t exchange, ExchangeResult result) = 0;
+};
+
+struct LoopLimits {
+  std::size_t per_server = kMaxHostConnections;  // exchanges under way at once to one server
+  // Exchanges under way or waiting for a connection at once, in all: the
+  // feed is asked for another only below it.
+  std::size_t in_hand = static_cast<std::size_t>(-1);
+  std::stop_token stop{};  // ends the job: every exchange in hand fails as cancelled
+};
+
+// The exchanges of a feed over the object's connections. Each keeps its own
+// options, limits, stop and failure kinds; at most limits.per_server run at
+// once to one server, the others wait their turn in the order offered and
+// reuse the connections that come free. A waiting exchange times out only
+// when those ahead of it with its server make no progress for its time-out,
+// and an exchange for a server that has just gone silent that long fails so
+// at once: a silent server costs one time-out, not one per round. The work
+// of each turn is in proportion to the exchanges running, not to those
+// offered so far.
+void perform_exchanges(RequestObject& object, ExchangeFeed& feed, const LoopLimits& limits = {});
+
+// One exchange alone.
+ExchangeResult perform_exchange(RequestObject& object, ExchangeRequest request);
 
 // One exchange from its options to its result, on an easy handle lent to it.
 // The driving loop (exchange_loop.cpp) owns the handles, the multi handle and the

@@ -1,10 +1,11 @@
 #include "web/http_request.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
-#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "exchange.h"
@@ -14,6 +15,7 @@
 #include "web/cookie_jar.h"
 #include "web/cookies.h"
 #include "web/headers.h"
+#include "web/http_pool.h"
 #include "wire_text.h"
 
 namespace sms {
@@ -79,6 +81,7 @@ detail::ExchangeRequest exchange_request(const Text& url, const HttpOptions& opt
   request.follow_redirects = !options.no_redirect;
   request.stop = options.stop;
   request.shared_body_budget = options.shared_body_budget;
+  request.cookie_jar = options.cookie_jar;
 
   Text header_text = options.extra_headers != nullptr ? *options.extra_headers : Text{};
   if (options.complete_headers) {
@@ -109,149 +112,6 @@ detail::ExchangeRequest exchange_request(const Text& url, const HttpOptions& opt
   return request;
 }
 
-constexpr int kMaxRedirects = 10;
-
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool named(const HeaderPair& header, std::string_view name) {
-  return header.first.size() == name.size() &&
-         std::equal(name.begin(), name.end(), header.first.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-// The headers of a hop: those given, with the jar's cookies after the cookies
-// given, if any.
-std::vector<HeaderPair> with_jar_cookies(std::vector<HeaderPair> headers, const Text& cookies) {
-  if (cookies.empty()) {
-    return headers;
-  }
-  const auto given = std::find_if(headers.begin(), headers.end(),
-                                  [](const HeaderPair& header) { return named(header, "Cookie"); });
-  if (given == headers.end()) {
-    headers.emplace_back("Cookie", cookies);
-  } else {
-    given->second = given->second.empty() ? cookies : concat_text(given->second, "; ", cookies);
-  }
-  return headers;
-}
-
-// One exchange with a cookie jar, hop by hop.
-struct JarExchange {
-  std::size_t index = 0;  // of the request and its result
-  CookieJar* jar = nullptr;
-  bool follow = true;
-  std::vector<HeaderPair> headers;  // as given, without the jar's cookies
-  std::string origin;               // where the request first went
-  int hops = 0;
-};
-
-// The next hop of a redirect, as libcurl would make it: 301 and 302 turn a
-// POST into a GET, 303 anything but HEAD; the cookies given go only to the
-// server first asked.
-void prepare_next_hop(detail::ExchangeRequest& request, JarExchange& exchange, int status,
-                      const std::string& location) {
-  const std::string method = request.method_name;
-  if ((method == "POST" && (status == 301 || status == 302)) ||
-      (status == 303 && method != "HEAD")) {
-    request.method_name = "GET";
-    request.body_bytes.clear();
-    request.body_text.clear();
-  }
-  if (detail::connection_key(location, "") != exchange.origin) {
-    std::erase_if(exchange.headers,
-                  [](const HeaderPair& header) { return named(header, "Cookie"); });
-  }
-  request.url = utf8_to_ansi(location);
-  request.headers = with_jar_cookies(exchange.headers, exchange.jar->cookie_header(location));
-  ++exchange.hops;
-}
-
-detail::ExchangeResult failed(HttpFailure failure) {
-  detail::ExchangeResult result;
-  result.failure = failure;
-  return result;
-}
-
-// The exchanges of a call, in rounds: every exchange with a jar that got a
-// redirect goes on with its next hop in the next round, until each has its
-// final answer.
-std::vector<detail::ExchangeResult> perform_with_jars(detail::RequestObject& object,
-                                                      std::vector<detail::ExchangeRequest> requests,
-                                                      const std::vector<CookieJar*>& jars) {
-  std::vector<JarExchange> exchanges;
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    detail::ExchangeRequest& request = requests[i];
-    if (jars[i] == nullptr) {
-      continue;
-    }
-    const std::string url = detail::url_for_wire(request.url);
-    exchanges.push_back({i, jars[i], request.follow_redirects, request.headers,
-                         detail::connection_key(url, ""), 0});
-    request.follow_redirects = false;
-    request.keep_set_cookies = true;
-    request.headers = with_jar_cookies(request.headers, jars[i]->cookie_header(url));
-  }
-  std::vector<detail::ExchangeResult> results = detail::perform_exchanges(object, requests);
-  const auto started = std::chrono::steady_clock::now();
-  while (true) {
-    std::vector<JarExchange*> going_on;
-    for (JarExchange& exchange : exchanges) {
-      if (exchange.index == requests.size()) {
-        continue;  // done
-      }
-      detail::ExchangeRequest& request = requests[exchange.index];
-      detail::ExchangeResult& result = results[exchange.index];
-      if (result.failure != HttpFailure::none) {
-        exchange.index = requests.size();
-        continue;
-      }
-      exchange.jar->take(detail::url_for_wire(request.url), result.set_cookies);
-      if (!exchange.follow || !is_redirect(result.status) || result.redirect_url.empty()) {
-        exchange.index = requests.size();
-        continue;
-      }
-      const auto total = std::chrono::milliseconds(request.timeout_ms * 4);
-      if (exchange.hops == kMaxRedirects) {
-        result = failed(HttpFailure::other);  // too many redirects, as libcurl fails them
-      } else if (request.stop.stop_requested()) {
-        result = failed(HttpFailure::cancelled);
-      } else if (request.timeout_ms > 0 && std::chrono::steady_clock::now() - started >= total) {
-        result = failed(HttpFailure::timeout);
-      } else {
-        prepare_next_hop(request, exchange, result.status, result.redirect_url);
-        going_on.push_back(&exchange);
-        continue;
-      }
-      exchange.index = requests.size();
-    }
-    if (going_on.empty()) {
-      break;
-    }
-    std::vector<detail::ExchangeRequest> hops;
-    for (const JarExchange* exchange : going_on) {
-      hops.push_back(requests[exchange->index]);
-    }
-    std::vector<detail::ExchangeResult> hop_results = detail::perform_exchanges(object, hops);
-    for (std::size_t k = 0; k < going_on.size(); ++k) {
-      results[going_on[k]->index] = std::move(hop_results[k]);
-    }
-  }
-  return results;
-}
-
-std::vector<detail::ExchangeResult> perform(detail::RequestObject& object,
-                                            std::vector<detail::ExchangeRequest> requests,
-                                            const std::vector<CookieJar*>& jars) {
-  if (std::all_of(jars.begin(), jars.end(), [](const CookieJar* jar) { return jar == nullptr; })) {
-    return detail::perform_exchanges(object, requests);
-  }
-  return perform_with_jars(object, std::move(requests), jars);
-}
-
 // Hands the result to the caller's variables and returns the body.
 Bytes deliver(detail::ExchangeResult& result, const HttpOptions& options) {
   if (options.response_headers != nullptr) {
@@ -280,6 +140,96 @@ void report_no_object(const HttpOptions& options, HttpFailure failure) {
   }
 }
 
+// The caller's feed as the exchange loop takes it: each call's exchange
+// made from its options when it is taken, and its answer given to its out
+// variables and then to the feed.
+class CallFeedAdapter final : public detail::ExchangeFeed {
+ public:
+  CallFeedAdapter(HttpCallFeed& feed, HttpCallFeed::Offer first)
+      : feed_(feed), first_(std::move(first)) {}
+
+  Offer next(Clock::time_point now) override {
+    HttpCallFeed::Offer offer = first_ ? std::move(*first_) : feed_.next(now);
+    first_.reset();
+    if (offer.done) {
+      return {.done = true};
+    }
+    if (!offer.call) {
+      return {.ask_again = offer.ask_again};
+    }
+    HttpCall& call = *offer.call;
+    detail::ExchangeRequest request = exchange_request(call.url, call.options);
+    options_.emplace(offered_++, std::move(call.options));
+    return {.request = std::move(request)};
+  }
+
+  void ended(std::size_t call, detail::ExchangeResult result) override {
+    const auto found = options_.find(call);
+    if (found == options_.end()) {
+      return;  // not one of ours
+    }
+    const HttpOptions options = std::move(found->second);
+    options_.erase(found);
+    HttpAnswer answer{result.failure, result.status, result.headers, {}};
+    answer.body = deliver(result, options);
+    feed_.ended(call, std::move(answer));
+  }
+
+ private:
+  HttpCallFeed& feed_;
+  std::optional<HttpCallFeed::Offer> first_;
+  std::size_t offered_ = 0;
+  std::unordered_map<std::size_t, HttpOptions> options_;  // of the calls in hand
+};
+
+// Without a request object: every call the feed gives fails at once.
+void fail_every_call(HttpCallFeed& feed, HttpCallFeed::Offer offer, HttpFailure failure,
+                     const std::stop_token& stop) {
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  for (std::size_t call = 0;; offer = feed.next(HttpCallFeed::Clock::now())) {
+    if (offer.done || stop.stop_requested()) {
+      return;
+    }
+    if (offer.call) {
+      report_no_object(offer.call->options, failure);
+      HttpAnswer answer;
+      answer.failure = failure;
+      feed.ended(call++, std::move(answer));
+      continue;
+    }
+    if (offer.ask_again == HttpCallFeed::Clock::time_point::max()) {
+      return;  // it waits for a call to end, and none is under way
+    }
+    std::unique_lock lock(mutex);
+    woken.wait_until(lock, stop, offer.ask_again, [] { return false; });
+  }
+}
+
+// The calls of a list, their bodies kept in its order.
+class CallList final : public HttpCallFeed {
+ public:
+  explicit CallList(const std::vector<HttpCall>& calls) : calls_(calls), bodies_(calls.size()) {}
+
+  Offer next(Clock::time_point /*now*/) override {
+    if (next_ == calls_.size()) {
+      return {.done = true};
+    }
+    return {.call = calls_[next_++]};
+  }
+
+  void ended(std::size_t call, HttpAnswer answer) override {
+    bodies_[call] = std::move(answer.body);
+  }
+
+  std::vector<Bytes> take() { return std::move(bodies_); }
+
+ private:
+  const std::vector<HttpCall>& calls_;
+  std::vector<Bytes> bodies_;
+  std::size_t next_ = 0;
+};
+
 }  // namespace
 
 Bytes http_request(const Text& url, const HttpOptions& options) {
@@ -297,37 +247,32 @@ Bytes http_request(const Text& url, const HttpOptions& options) {
     report_no_object(options, no_object);
     return {};
   }
-  std::vector<detail::ExchangeResult> results =
-      perform(*object, {exchange_request(url, options)}, {options.cookie_jar});
-  return deliver(results.front(), options);
+  detail::ExchangeResult result = detail::perform_exchange(*object, exchange_request(url, options));
+  return deliver(result, options);
+}
+
+void http_request_each(HttpCallFeed& feed, const PoolLimits& limits) {
+  HttpCallFeed::Offer first = feed.next(HttpCallFeed::Clock::now());
+  if (first.done) {
+    return;
+  }
+  detail::PooledRequestObject pooled(
+      first.call ? detail::connection_key(first.call->url, first.call->options.proxy_address)
+                 : std::string());
+  if (pooled.get() == nullptr) {
+    fail_every_call(feed, std::move(first), pooled.failure(), limits.stop);
+    return;
+  }
+  CallFeedAdapter adapter(feed, std::move(first));
+  detail::perform_exchanges(
+      *pooled.get(), adapter,
+      {.per_server = limits.per_server, .in_hand = limits.in_hand, .stop = limits.stop});
 }
 
 std::vector<Bytes> http_request_all(const std::vector<HttpCall>& calls) {
-  if (calls.empty()) {
-    return {};
-  }
-  detail::PooledRequestObject pooled(
-      detail::connection_key(calls.front().url, calls.front().options.proxy_address));
-  if (pooled.get() == nullptr) {
-    for (const HttpCall& call : calls) {
-      report_no_object(call.options, pooled.failure());
-    }
-    return std::vector<Bytes>(calls.size());
-  }
-  std::vector<detail::ExchangeRequest> requests;
-  std::vector<CookieJar*> jars;
-  requests.reserve(calls.size());
-  for (const HttpCall& call : calls) {
-    requests.push_back(exchange_request(call.url, call.options));
-    jars.push_back(call.options.cookie_jar);
-  }
-  std::vector<detail::ExchangeResult> results = perform(*pooled.get(), std::move(requests), jars);
-  std::vector<Bytes> bodies;
-  bodies.reserve(calls.size());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    bodies.push_back(deliver(results[i], calls[i].options));
-  }
-  return bodies;
+  CallList list(calls);
+  http_request_each(list);
+  return list.take();
 }
 
 }  // namespace sms

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "sites/number_scan.h"
 #include "sites/results.h"
 #include "sites/site_catalog.h"
 #include "sites/site_sessions.h"
@@ -36,6 +37,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QTreeWidgetItem;
 
 namespace sms {
 
@@ -161,6 +163,14 @@ class MainWindow : public QWidget {
   // "历史" (the log's context menu, Ctrl+H): opens the dialog that searches
   // the history, or brings the one open to the front.
   void show_history();
+  // "检查这些号码": reads the page of every number on the list at the site
+  // radio button interface_number picks, and fills the list's columns
+  // "最近短信" and "已收到" row by row as the pages arrive. A new number
+  // fetch, another scan or closing the window ends it. The context menu of
+  // 超级列表框1 offers it.
+  void scan_listed_numbers(int interface_number);
+  // A scan still going.
+  bool scanning() const;
 
   // Ends the window's work: stops polling, drops every result still on its
   // way, stops the window's own requests in flight and waits for every run.
@@ -232,6 +242,13 @@ class MainWindow : public QWidget {
   void set_up_history();
   void keep_in_history(const MessageRunResult& result, const Text& phone_number);
   void say_notifications_unavailable(const QString& reason);
+  // A scan's news, on the window's thread: a number's page read, the scan
+  // over. Nothing of a scan ended before shows.
+  void show_scanned_number(unsigned scan, const NumberScan& number);
+  void show_scan_over(unsigned scan, int interface_number, std::size_t unanswered,
+                      std::size_t recent);
+  // Stops the scan going, if any; its rows show nothing more.
+  void end_scan();
   // Puts the next slice of the waiting rows into the list.
   void insert_waiting_rows();
   void drop_waiting_rows();
@@ -258,6 +275,12 @@ class MainWindow : public QWidget {
   // went into the log.
   unsigned long long message_polls_ = 0;
   unsigned long long last_poll_shown_ = 0;
+  // The scans started so far (the latest one's rows are shown), its stop,
+  // and the list's rows by their place in it.
+  unsigned scans_ = 0;
+  std::stop_source scan_stop_;
+  bool scanning_ = false;
+  std::vector<QTreeWidgetItem*> scanned_rows_;
   // Fresh codes and where they go.
   std::unique_ptr<NewMessages> fresh_messages_;
   bool said_records_cut_ = false;  // since polling started

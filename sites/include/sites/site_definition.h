@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "text/types.h"
+#include "times/site_times.h"
 
 namespace sms {
 
@@ -55,17 +56,24 @@ struct HeaderSetting {
   bool operator==(const HeaderSetting&) const = default;
 };
 
+// The most connections the program holds to a site at once, as browsers
+// do; a definition may ask for fewer.
+inline constexpr int kMaxSiteConnections = 6;
+
 // The number list: the pages are fetched at once and joined end to end in
 // their order, so a number near the end of one page may find its right
 // marker in the next. Each row's 国家 cell is country, or, with
 // country_codes, the texts cut from between those markers, paired with the
 // numbers from the end of the page (the last number gets the last code).
+// The pages of the list, and the numbers' pages a scan reads, go over at
+// most connections connections to the site at once.
 struct NumberListShape {
   std::vector<std::string> pages{};  // paths from "/", each after the base URL
   MarkerPair number{};
   Text country{};
   std::optional<MarkerPair> country_codes{};
-  std::vector<HeaderSetting> headers{};  // of every number page's request
+  std::vector<HeaderSetting> headers{};   // of every number page's request
+  int connections = kMaxSiteConnections;  // 1..kMaxSiteConnections
 
   bool operator==(const NumberListShape&) const = default;
 };
@@ -124,6 +132,8 @@ struct SiteDefinition {
   MessageLayout message_layout{};
   PageCharset charset = PageCharset::utf8;
   SessionSettings session{};
+  // The IANA name of the zone whose wall-clock times the site writes.
+  std::string time_zone = std::string(kDefaultTimeZone);
 
   // 1..4 for the ids interface1 .. interface4, whose sites the window's radio
   // buttons and sms-fetch -i N pick; 0 for any other id.

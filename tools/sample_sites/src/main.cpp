@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: sample-sites [--host HOST] [--ports P1,P2,P3,P4 | --port-base B]\n"
-    "                    [--interval-seconds S] [--backlog N]\n"
+    "                    [--interval-seconds S] [--backlog N] [--numbers N]\n"
     "\n"
     "Serves the four sample receive-SMS sites (interfaces 1 to 4) until SIGINT or\n"
     "SIGTERM.\n"
@@ -27,7 +27,11 @@ constexpr const char* kUsage =
     "                          (default 20; 0: no new messages)\n"
     "  --backlog N             connection attempts kept waiting to be accepted\n"
     "                          (default: the system's largest; 5 is what many\n"
-    "                          small sites have)\n";
+    "                          small sites have)\n"
+    "  --numbers N             list N numbers on each site (interface 4 over its ten\n"
+    "                          pages), some receiving messages, some quiet for hours\n"
+    "                          or days, some without any, their times written in\n"
+    "                          the forms sites use (default: a few numbers each)\n";
 
 std::optional<int> parse_int(const std::string& text, int low, int high) {
   try {
@@ -99,6 +103,12 @@ int main(int argc, char** argv) {
         return usage_error("--backlog takes a number from 1 to 65535");
       }
       options.listen_backlog = *backlog;
+    } else if (option == "--numbers") {
+      const auto numbers = parse_int(value, 1, 100000);
+      if (!numbers) {
+        return usage_error("--numbers takes a number from 1 to 100000");
+      }
+      options.numbers = *numbers;
     } else {
       return usage_error("unknown option " + option);
     }

@@ -167,13 +167,66 @@ std::string replace_all(std::string text, std::string_view sought, std::string_v
   return text;
 }
 
-std::string beijing_time(std::chrono::system_clock::time_point when) {
+std::string beijing_time(std::chrono::system_clock::time_point when,
+                         const char* format = "%Y-%m-%d %H:%M:%S") {
   std::time_t seconds = std::chrono::system_clock::to_time_t(when) + 8 * 3600;
   std::tm parts{};
   gmtime_r(&seconds, &parts);
   char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+  std::strftime(buffer, sizeof buffer, format, &parts);
   return buffer;
+}
+
+// The forms a varied number's page writes its times in.
+constexpr int kTimeForms = 8;
+
+// "3分钟前", or "3 mins ago" in English.
+std::string relative_time(std::chrono::seconds ago, bool english) {
+  const long long seconds = std::max<long long>(ago.count(), 0);
+  struct Step {
+    long long below;
+    long long unit;
+    const char* chinese;
+    const char* english;
+  };
+  constexpr Step kSteps[] = {{60, 1, "秒前", " seconds ago"},
+                             {3600, 60, "分钟前", " mins ago"},
+                             {86400, 3600, "小时前", " hours ago"},
+                             {1LL << 62, 86400, "天前", " days ago"}};
+  if (seconds < 10) {
+    return english ? "just now" : "刚刚";
+  }
+  for (const Step& step : kSteps) {
+    if (seconds < step.below) {
+      return std::to_string(seconds / step.unit) + (english ? step.english : step.chinese);
+    }
+  }
+  return {};
+}
+
+std::string written_time(std::chrono::system_clock::time_point when,
+                         std::chrono::system_clock::time_point now, int form) {
+  using namespace std::chrono;
+  switch (form) {
+    case 1:
+      return beijing_time(when, "%Y/%m/%d %H:%M");
+    case 2:
+      return beijing_time(when, "%m-%d %H:%M");
+    case 3:
+      // The time alone for today, as such sites show it.
+      return beijing_time(when, "%F") == beijing_time(now, "%F")
+                 ? beijing_time(when, "%H:%M")
+                 : beijing_time(when, "%m-%d %H:%M");
+    case 4:
+    case 5:
+      return relative_time(floor<seconds>(now - when), form == 5);
+    case 6:
+      return std::to_string(floor<seconds>(when.time_since_epoch()).count());
+    case 7:
+      return std::to_string(floor<milliseconds>(when.time_since_epoch()).count());
+    default:
+      return beijing_time(when);
+  }
 }
 
 std::int64_t floor_divide(std::int64_t a, std::int64_t b) {
@@ -183,14 +236,20 @@ std::int64_t floor_divide(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-MessageFeed::MessageFeed(std::uint64_t seed, std::chrono::milliseconds interval)
+MessageFeed::MessageFeed(std::uint64_t seed, std::chrono::milliseconds interval,
+                         int numbers_per_site)
     : seed_(mix(seed)),
+      varied_(numbers_per_site > 0),
       interval_(interval),
       start_(Clock::now()),
       start_wall_(std::chrono::system_clock::now()) {
+  std::array<int, kSiteCount> counts = kNumberCounts;
+  if (varied_) {
+    counts.fill(numbers_per_site);
+  }
   std::set<std::string> taken;
   std::uint64_t random = seed_;
-  for (int count : kNumberCounts) {
+  for (int count : counts) {
     std::vector<std::string>& list = numbers_.emplace_back();
     while (static_cast<int>(list.size()) < count) {
       random = mix(random);
@@ -210,8 +269,28 @@ const std::vector<std::string>& MessageFeed::numbers(int interface_number) const
   return numbers_[static_cast<std::size_t>(interface_number - 1)];
 }
 
-int MessageFeed::numbers_per_index_page() {
-  return kNumberCounts[3] / kIndexPageCount;
+std::pair<std::size_t, std::size_t> MessageFeed::index_page(int page_number) const {
+  const std::size_t count = numbers(4).size();
+  const auto page = static_cast<std::size_t>(std::clamp(page_number, 1, kIndexPageCount));
+  return {count * (page - 1) / kIndexPageCount, count * page / kIndexPageCount};
+}
+
+MessageFeed::Profile MessageFeed::profile_of(const std::string& number) const {
+  Profile profile;
+  if (!varied_) {
+    return profile;
+  }
+  const std::uint64_t random = mix(seed_ ^ mix(hash_text(number) ^ 0x7f4a7c15ULL));
+  profile.time_form = static_cast<int>((random >> 40) % kTimeForms);
+  const std::uint64_t kind = random % 10;
+  if (kind == 9) {
+    profile.empty = true;
+  } else if (kind >= 7) {
+    profile.quiet_for = std::chrono::hours(48 + static_cast<long>((random >> 8) % (28 * 24)));
+  } else if (kind >= 5) {
+    profile.quiet_for = std::chrono::minutes(90 + static_cast<long>((random >> 8) % (10 * 60)));
+  }
+  return profile;
 }
 
 bool MessageFeed::has_number(int interface_number, const std::string& number) const {
@@ -236,6 +315,19 @@ std::vector<SampleMessage> MessageFeed::messages(int interface_number, const std
   if (!has_number(interface_number, number)) {
     return result;
   }
+  const Profile profile = profile_of(number);
+  if (profile.empty) {
+    return result;
+  }
+  if (profile.quiet_for.count() > 0) {
+    // The newest came quiet_for before the start, the others before it.
+    const Clock::time_point newest_arrival = start_ - profile.quiet_for;
+    for (std::int64_t k = 0; k > -kInitialMessages && result.size() < limit; --k) {
+      result.push_back(
+          message_at(number, k, newest_arrival + k * kQuietSpacing, now, profile.time_form));
+    }
+    return result;
+  }
   const Clock::duration phase = phase_of(number);
   // Message k arrives at start + phase + (k - 1) * spacing: the first new one
   // within the first interval, messages 0, -1, ... before the start.
@@ -247,13 +339,15 @@ std::vector<SampleMessage> MessageFeed::messages(int interface_number, const std
     newest = std::max<std::int64_t>(newest, 0);
   }
   for (std::int64_t k = newest; k > -kInitialMessages && result.size() < limit; --k) {
-    result.push_back(message_at(number, k, start_ + phase + (k - 1) * spacing));
+    result.push_back(
+        message_at(number, k, start_ + phase + (k - 1) * spacing, now, profile.time_form));
   }
   return result;
 }
 
 SampleMessage MessageFeed::message_at(const std::string& number, std::int64_t index,
-                                      Clock::time_point arrival) const {
+                                      Clock::time_point arrival, Clock::time_point now,
+                                      int time_form) const {
   const std::uint64_t random =
       mix(seed_ ^ mix(hash_text(number) ^ mix(static_cast<std::uint64_t>(index))));
   const Sender& sender = kSenders[random % kSenders.size()];
@@ -264,9 +358,12 @@ SampleMessage MessageFeed::message_at(const std::string& number, std::int64_t in
   message.code = code.plain;
   message.sender = std::string(sender.number);
   message.content = replace_all(std::string(sender.text), "{code}", code.written);
-  const auto wall = start_wall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                      arrival - start_);
-  message.time = beijing_time(wall);
+  const auto wall_of = [this](Clock::time_point at) {
+    return start_wall_ +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(at - start_);
+  };
+  message.time = varied_ ? written_time(wall_of(arrival), wall_of(now), time_form)
+                         : beijing_time(wall_of(arrival));
   return message;
 }
 

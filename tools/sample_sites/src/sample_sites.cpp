@@ -48,7 +48,8 @@ void send(httplib::Response& response, const Page& page) {
 struct SampleSites::Impl {
   explicit Impl(SampleSitesOptions given)
       : options(std::move(given)),
-        feed(options.seed != 0 ? options.seed : std::random_device{}(), options.message_interval) {}
+        feed(options.seed != 0 ? options.seed : std::random_device{}(), options.message_interval,
+             options.numbers) {}
 
   // Holds a response back for the interface's delay, or until stop(). The
   // delay is read again on every wake-up, so changing it also changes the

@@ -23,7 +23,7 @@ Page site4_index(const MessageFeed& feed, int page_number) {
     return not_found_page(kSiteName);
   }
   const auto& numbers = feed.numbers(4);
-  const int per_page = MessageFeed::numbers_per_index_page();
+  const auto [first, end] = feed.index_page(page_number);
   Page page;
   page.body =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -32,8 +32,8 @@ Page site4_index(const MessageFeed& feed, int page_number) {
       "</title>\n<link rel=\"stylesheet\" href=\"/static/site.css\">\n</head>\n<body>\n"
       "<header><a class=\"logo\" href=\"/index/1\">" +
       kSiteName + "</a></header>\n<main>\n<h2>中国大陆号码</h2>\n<ul class=\"phone-list\">\n";
-  for (int i = (page_number - 1) * per_page; i < page_number * per_page; ++i) {
-    const std::string& number = numbers[static_cast<std::size_t>(i)];
+  for (std::size_t i = first; i < end; ++i) {
+    const std::string& number = numbers[i];
     page.body += "<li class=\"phone-item\"><a href=\"/info/86" + number +
                  ".html\"><span class=\"phone-num\">+86 " + number +
                  "</span><span class=\"phone-tag\">中国</span></a></li>\n";

@@ -94,9 +94,11 @@ struct HttpOptions {
   // does (http_proxy, https_proxy, all_proxy, no_proxy, and credentials only
   // from their URLs). Left false, the environment is ignored.
   bool proxy_from_environment = false;
-  // Shared by the calls of one job: the body bytes they may still receive
-  // together. A body that would take more than is left ends its exchange as
-  // too_large, as one past kMaxResponseBytes does.
+  // Shared by the calls of one job whose bodies are kept together (the
+  // pages of one list, joined into one text): the body bytes they may still
+  // receive together. A body that would take more than is left ends its
+  // exchange as too_large, as one past kMaxResponseBytes does. Left out,
+  // each body has the bound of one response alone.
   std::atomic<long long>* shared_body_budget = nullptr;
   // The cookies of a site, kept between calls. The jar's cookies for the
   // address go with the request (in its Cookie header, after any cookies
@@ -131,6 +133,8 @@ struct HttpCall {
 // job's connections stay open for later calls, as http_request's do;
 // reuse_object has no effect here. When no request object can be had, every
 // call fails as object_creation, touching none of the caller's variables.
+// It is http_request_each (web/http_pool.h) over the list, for a job that
+// wants every body at its end.
 std::vector<Bytes> http_request_all(const std::vector<HttpCall>& calls);
 
 // A request object the caller keeps and passes to several calls, one after

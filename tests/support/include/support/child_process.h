@@ -13,9 +13,14 @@
 
 namespace sms::test {
 
+// Where the child's standard error goes: a pipe, or a pseudo-terminal (so
+// that the child sees a terminal there, as a person running it does).
+enum class ErrorOutput { pipe, terminal };
+
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               ErrorOutput error_output = ErrorOutput::pipe);
   ~ChildProcess();  // kills the child if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -51,6 +56,7 @@ struct ChildResult {
   std::string err;
 };
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
-                      std::chrono::milliseconds budget = std::chrono::seconds(60));
+                      std::chrono::milliseconds budget = std::chrono::seconds(60),
+                      ErrorOutput error_output = ErrorOutput::pipe);
 
 }  // namespace sms::test

@@ -3,6 +3,8 @@
 // Small helpers shared by the site tests: the program's texts are code page
 // 936, the tests are written in UTF-8.
 
+#include <chrono>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,6 +43,34 @@ inline std::string interface1_message_page(const std::string& sender_class) {
   return "<!--End Share--><div class=\"" + sender_class +
          "\">1069</div><div class=\"msg-body\">验证码 1357</div><div "
          "class=\"header-time\">08:30</div><!--End Share-->";
+}
+
+// A message as a test writes it: sender, content and time, UTF-8.
+struct PageMessage {
+  std::string source;
+  std::string content;
+  std::string time;
+};
+
+// A message page of interface 1 holding these messages, newest first.
+inline std::string interface1_inbox_page(const std::vector<PageMessage>& messages) {
+  std::string page = "<html><body><!--End Share-->";
+  for (const PageMessage& message : messages) {
+    page += "<div class=\"direct-chat-msg\"><div class=\"header-phone\">" + message.source +
+            "</div><div class=\"msg-body\">" + message.content +
+            "</div><div class=\"header-time\">" + message.time + "</div></div>\n";
+  }
+  return page + "<!--End Share--></body></html>";
+}
+
+// A moment as Shanghai's clocks read it: "2026-12-18 09:30:05".
+inline std::string shanghai_time(std::chrono::system_clock::time_point when) {
+  const std::time_t in_shanghai = std::chrono::system_clock::to_time_t(when) + 8 * 3600;
+  std::tm parts{};
+  gmtime_r(&in_shanghai, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
 }
 
 // Every interface at the same base URL.

@@ -191,11 +191,21 @@ inline Text utf8_to_ansi(const Text& utf8) {
   return wide_to_multibyte(multibyte_to_wide(utf8, kCodePageUtf8, true), kCodePageGbk, true);
 }
 
+// ICU reads the whole text into UTF-16.
+inline std::u16string ansi_to_utf16(std::string_view ansi) {
+  const Bytes wide = multibyte_to_wide(Text(ansi), kCodePageGbk, true);
+  std::u16string units;
+  for (std::size_t i = 0; i + 3 < wide.size(); i += 2) {  // the last pair ends the text
+    units += static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
+  }
+  return units;
+}
+
 // ICU reads the whole text into UTF-16; each character is then written out
 // as UTF-8.
 inline std::string ansi_to_utf8(std::string_view ansi) {
   std::string utf8;
-  const std::u16string units = ansi_to_utf16(ansi);
+  const std::u16string units = reference::ansi_to_utf16(ansi);
   for (std::size_t i = 0; i < units.size(); ++i) {
     unsigned code_point = units[i];
     if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < units.size()) {

@@ -26,6 +26,10 @@ struct SampleSitesOptions {
   // the system's largest, so that no client waits on a dropped attempt. A
   // small one (5, as many small sites have) shows how clients fare there.
   int listen_backlog = 0;
+  // How many numbers each site lists (interface 4 spreads them over its ten
+  // pages), each with its own activity and form of times (MessageFeed); 0:
+  // the usual few.
+  int numbers = 0;
 };
 
 class SampleSites {
