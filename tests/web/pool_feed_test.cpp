@@ -185,7 +185,11 @@ TEST(PoolFeed, TheConnectionsLimitIsKeptAndTheConnectionsReused) {
     http_request_each(feed, limits);
     EXPECT_EQ(feed.answers().size(), static_cast<std::size_t>(pages));
     EXPECT_EQ(gathering.most_in_flight(), at_once);
-    EXPECT_EQ(server.connections_accepted(), at_once);
+    std::string served_on;  // each request's connection, to tell a fault from a reconnect
+    for (const RecordedRequest& request : server.requests()) {
+      served_on += std::to_string(request.connection) + " ";
+    }
+    EXPECT_EQ(server.connections_accepted(), at_once) << served_on;
     if (limits.in_hand < static_cast<std::size_t>(pages)) {
       EXPECT_LE(feed.most_in_hand(), static_cast<int>(limits.in_hand));
     }

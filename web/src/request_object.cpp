@@ -25,15 +25,16 @@ thread_local bool fail_next_creation = false;
 
 class IdleObjects {
  public:
+  // Only an object that last served the same server and proxy: another's
+  // idle connections would share its connection cache with the job's, and
+  // libcurl, keeping that cache to kConnectionsPerObject, would then close
+  // some of the job's own between its exchanges and open new ones.
   std::unique_ptr<RequestObject> take(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (idle_.empty()) {
-      return nullptr;
-    }
-    auto match = std::find_if(idle_.begin(), idle_.end(),
-                              [&key](const Entry& entry) { return entry.key == key; });
+    const auto match = std::find_if(idle_.begin(), idle_.end(),
+                                    [&key](const Entry& entry) { return entry.key == key; });
     if (match == idle_.end()) {
-      match = idle_.begin();  // the most recently used one
+      return nullptr;
     }
     std::unique_ptr<RequestObject> object = std::move(match->object);
     idle_.erase(match);

@@ -1,9 +1,12 @@
 #pragma once
 
-// A server-side meeting point for requests that should run side by side: each
-// request is held until `together` are in flight at once or `expected` have
-// arrived in all, and the most ever in flight at once is recorded. A bounded
-// wait keeps a client that never sends that many from hanging the test.
+// A server-side meeting point for requests that should run side by side: the
+// requests are held in groups of `together`, in the order they arrive, each
+// group until it is whole (or `expected` have arrived in all), and the most
+// ever in flight at once is recorded. A group, once whole, stays released: a
+// request woken late does not wait again for the next group, which would keep
+// its connection busy and leave the client one less. A bounded wait keeps a
+// client that never sends that many from hanging the test.
 
 #include <algorithm>
 #include <chrono>
@@ -19,12 +22,13 @@ class Gathering {
   // Called by the server for every request, before it answers.
   void hold() {
     std::unique_lock lock(mutex_);
+    const int group_end = (arrived_ / together_ + 1) * together_;
     ++arrived_;
     ++in_flight_;
     most_in_flight_ = std::max(most_in_flight_, in_flight_);
     changed_.notify_all();
     changed_.wait_for(lock, std::chrono::seconds(10),
-                      [this] { return in_flight_ >= together_ || arrived_ >= expected_; });
+                      [this, group_end] { return arrived_ >= group_end || arrived_ >= expected_; });
     --in_flight_;
   }
 
