@@ -114,6 +114,17 @@ int scan(const Arguments& arguments, const FetchSetup& setup, std::ostream& out,
       site, list.rows, options,
       {.unused_by = utf8_to_ansi(arguments.unused_by), .not_before = waits.resume_at(site)},
       gathering);
+  // The pages' cookies past the session's bounds, said once as every
+  // command says it: the session ends with the command, so now or never.
+  if (site.definition.session.cookies &&
+      options.sessions->of(site.definition, site.base_url)->jar.take_bound_notice()) {
+    NumberRunResult bounded;
+    bounded.interface_number = list.interface_number;
+    bounded.site_id = list.site_id;
+    bounded.site_name = list.site_name;
+    bounded.cookies_bounded = true;
+    print_report_line(cookie_bound_line(bounded), err);
+  }
   std::vector<NumberScan> scans = gathering.take();
   // Interrupted: the numbers never asked for are said as cancelled.
   std::vector<bool> told(list.rows.size(), false);

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "sites/built_in_sites.h"
 #include "sms_fetch_runs.h"
 #include "support/child_process.h"
 #include "support/loopback_sockets.h"
 #include "support/page_server.h"
+#include "support/recording_server.h"
+#include "support/site_test_support.h"
+#include "user_folder_fixture.h"
 
 namespace sms::test {
 namespace {
@@ -136,6 +140,36 @@ TEST(SmsFetchScan, RefusesADurationItCannotRead) {
     EXPECT_EQ(run.status, 2) << wrong;
     EXPECT_NE(run.err.find("--active-within"), std::string::npos) << run.err;
   }
+}
+
+// A site whose number pages set cookies past its session's bounds: the scan
+// goes on with the cookies kept and says so once, as the other commands do.
+class SmsFetchScanSession : public SmsFetchWithUserFolder {};
+
+TEST_F(SmsFetchScanSession, CookiesPastTheSessionsBoundsAreSaidOnce) {
+  RecordingServer site([](const RecordedRequest& request) {
+    if (request.request_line().rfind("GET / ", 0) == 0) {
+      return http_reply(200, "<h3>+86 17000000001</h3><h3>+86 17000000002</h3>");
+    }
+    std::vector<std::string> cookies;
+    for (int i = 0; i < 1000; ++i) {
+      cookies.push_back("Set-Cookie: c" + std::to_string(i) + "=1");
+    }
+    return http_reply(200, interface1_inbox_page({{"1069", "【云途出行】验证码 731508", "刚刚"}}),
+                      cookies);
+  });
+  std::string text(built_in_definition_text(1));
+  text.insert(text.find("\n[numbers]"), "\nbase_url = \"" + site.url("") + "\"");
+  text += "\n[session]\ncookies = true\n";
+  define("kept", text);
+
+  const auto run = fetch({"scan", "--site", "kept"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(lines_of(run.out).size(), 2u) << run.out;
+  const std::string said = "网站设置的 Cookie 超出上限";
+  const std::size_t first = run.err.find(said);
+  EXPECT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(said, first + 1), std::string::npos) << "said once: " << run.err;
 }
 
 }  // namespace
