@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
   }
   sms::SampleSites sites;
   sites.start();
-  sms::MainWindow window(
-      sms::SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}});
+  sms::MainWindow window(sms::screenshot::urls_of(sites));
   window.move(40, 60);
   if (!sms::screenshot::show_with_numbers(window, "inbox-screenshot")) {
     return 1;

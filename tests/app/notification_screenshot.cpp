@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
   options.message_interval = std::chrono::seconds(8);
   sms::SampleSites sites(options);
   sites.start();
-  sms::MainWindow window(
-      sms::SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}});
+  sms::MainWindow window(sms::screenshot::urls_of(sites));
   if (!sms::screenshot::show_with_numbers(window, "notification-screenshot")) {
     return 1;
   }

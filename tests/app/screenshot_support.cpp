@@ -8,6 +8,10 @@
 
 namespace sms::screenshot {
 
+SiteUrls urls_of(const SampleSites& sites) {
+  return SiteUrls{{sites.base_url(1), sites.base_url(2), sites.base_url(3), sites.base_url(4)}};
+}
+
 bool show_with_numbers(MainWindow& window, const char* program) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) {
