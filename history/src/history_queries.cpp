@@ -2,6 +2,7 @@
 // numbers they came to.
 
 #include <utility>
+#include <variant>
 
 #include "history/history_store.h"
 #include "history_query_sql.h"
@@ -70,15 +71,9 @@ std::string trigram_query(std::string_view folded) {
 
 Conditions conditions_of(const HistoryQuery& query, HistoryClock::time_point now, int keep_days) {
   Conditions conditions;
-  const auto add_text = [&](const std::string& piece, std::string value) {
+  const auto add = [&](const char* piece, std::variant<std::string, std::int64_t> value) {
     conditions.sql += piece;
-    conditions.texts.push_back(std::move(value));
-    conditions.kinds += 't';
-  };
-  const auto add_number = [&](const std::string& piece, std::int64_t value) {
-    conditions.sql += piece;
-    conditions.numbers.push_back(value);
-    conditions.kinds += 'n';
+    conditions.values.push_back(std::move(value));
   };
   const auto milliseconds = [](HistoryClock::time_point time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -90,22 +85,20 @@ Conditions conditions_of(const HistoryQuery& query, HistoryClock::time_point now
         conditions.match = trigram_query(folded);
       }
       conditions.sql += " AND (instr(m.folded_sender, ?) > 0 OR instr(m.folded_content, ?) > 0)";
-      conditions.texts.push_back(folded);
-      conditions.texts.push_back(folded);
-      conditions.kinds += "tt";
+      conditions.values.insert(conditions.values.end(), 2, folded);
     }
   }
   if (!query.number.empty()) {
-    add_text(" AND m.number = ?", ansi_to_utf8(query.number));
+    add(" AND m.number = ?", ansi_to_utf8(query.number));
   }
   if (!query.site_id.empty()) {
-    add_text(" AND m.site_id = ?", query.site_id);
+    add(" AND m.site_id = ?", query.site_id);
   }
   if (query.since) {
-    add_number(" AND m.seen >= ?", milliseconds(now - *query.since));
+    add(" AND m.seen >= ?", milliseconds(now - *query.since));
   }
   if (keep_days > 0) {
-    add_number(" AND m.seen >= ?", milliseconds(now - std::chrono::days(keep_days)));
+    add(" AND m.seen >= ?", milliseconds(now - std::chrono::days(keep_days)));
   }
   if (query.codes_only) {
     conditions.sql += " AND m.code IS NOT NULL";
@@ -113,18 +106,14 @@ Conditions conditions_of(const HistoryQuery& query, HistoryClock::time_point now
   return conditions;
 }
 
-int bind_conditions(Statement& statement, const Conditions& conditions, int first) {
-  int parameter = first;
-  std::size_t text = 0;
-  std::size_t number = 0;
-  for (const char kind : conditions.kinds) {
-    if (kind == 't') {
-      statement.bind(parameter++, std::string_view(conditions.texts[text++]));
-    } else {
-      statement.bind(parameter++, conditions.numbers[number++]);
-    }
+void bind_conditions(Statement& statement, const Conditions& conditions) {
+  int parameter = 1;
+  if (!conditions.match.empty()) {
+    statement.bind(parameter++, std::string_view(conditions.match));
   }
-  return parameter;
+  for (const auto& value : conditions.values) {
+    std::visit([&](const auto& bound) { statement.bind(parameter++, bound); }, value);
+  }
 }
 
 }  // namespace history_detail
@@ -171,11 +160,7 @@ void HistoryStore::each(const HistoryQuery& query,
       sql += " LIMIT " + std::to_string(query.limit);
     }
     auto select = connection_->prepare(sql);
-    int parameter = 1;
-    if (!conditions.match.empty()) {
-      select.bind(parameter++, std::string_view(conditions.match));
-    }
-    history_detail::bind_conditions(select, conditions, parameter);
+    history_detail::bind_conditions(select, conditions);
     while (select.step()) {
       HistoryEntry entry;
       entry.id = select.integer(0);
@@ -213,11 +198,7 @@ std::vector<HistoryNumber> HistoryStore::numbers(const HistoryQuery& query) {
                             from_clause(conditions) + conditions.sql +
                             " GROUP BY m.site_id, m.number ORDER BY max(m.seen) DESC, m.number";
     auto select = connection_->prepare(sql);
-    int parameter = 1;
-    if (!conditions.match.empty()) {
-      select.bind(parameter++, std::string_view(conditions.match));
-    }
-    history_detail::bind_conditions(select, conditions, parameter);
+    history_detail::bind_conditions(select, conditions);
     while (select.step()) {
       numbers.push_back({select.text(0), select.text(4), utf8_to_ansi(select.text(1)),
                          select.integer(2), time_of(select.integer(3))});

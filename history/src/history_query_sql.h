@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "history/history_store.h"
@@ -18,18 +19,15 @@ std::int64_t same_key(std::string_view sender, std::string_view content);
 
 // A statement's WHERE with the values it binds, in order.
 struct Conditions {
-  std::string match;  // the trigram index's query; "" none
+  std::string match;  // the trigram index's query, the first parameter; "" none
   std::string sql;    // " AND ..." pieces over messages as m
-  std::vector<std::string> texts;
-  std::vector<std::int64_t> numbers;
-  // Which kind each parameter is, in order: 't' text, 'n' number.
-  std::string kinds;
+  std::vector<std::variant<std::string, std::int64_t>> values;  // of sql's parameters
 };
 
 // now and keep_days: messages older than kept are never shown.
 Conditions conditions_of(const HistoryQuery& query, HistoryClock::time_point now, int keep_days);
 
-// Binds the conditions' values from parameter first on; the next free one.
-int bind_conditions(Statement& statement, const Conditions& conditions, int first);
+// Binds the trigram query, when there is one, then the conditions' values.
+void bind_conditions(Statement& statement, const Conditions& conditions);
 
 }  // namespace sms::history_detail
